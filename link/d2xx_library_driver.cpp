@@ -1,0 +1,91 @@
+#include "link/d2xx_library_driver.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace quillon {
+namespace {
+
+#if defined(_WIN32)
+void* OpenLibrary(const std::string& name) {
+  return reinterpret_cast<void*>(::LoadLibraryExA(
+      name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
+void* FindSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+#else
+void* OpenLibrary(const std::string& name) { return ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* FindSymbol(void* library, const char* name) { return ::dlsym(library, name); }
+#endif
+
+// Looks an export up and wraps it; an export that is missing stays empty.
+template <typename Pfn, typename Fn>
+void Resolve(void* library, const char* name, Fn& slot) {
+  if (void* symbol = FindSymbol(library, name)) {
+    slot = reinterpret_cast<Pfn>(symbol);
+  }
+}
+
+}  // namespace
+
+D2xxLibraryDriver::D2xxLibraryDriver() : fileName_(DefaultFileName()) {}
+
+D2xxLibraryDriver::D2xxLibraryDriver(std::string fileName) : fileName_(std::move(fileName)) {}
+
+const char* D2xxLibraryDriver::DefaultFileName() {
+#if defined(_WIN32)
+  return "Ftd2xx.dll";
+#else
+  return "libftd2xx.so";
+#endif
+}
+
+std::string D2xxLibraryDriver::LoadFailureMessage() {
+#if defined(_WIN32)
+  return "Error: Can't Load ftd2xx.dll drivers.  \n\n"
+         "        Connect a DLP-USB245M board, and\n"
+         "        direct the wizard to the location of the DLL files when \n"
+         "        prompted and run this program again. \n\n"
+         "        If the VCP drivers are installed, they must first be \n"
+         "        uninstalled using the uninstall program located in the \n"
+         "        folder that contains the VCP drivers.";
+#else
+  return "Error: Can't Load libftd2xx.so drivers.  \n\n"
+         "        Install FTDI's D2XX library for Linux, put libftd2xx.so\n"
+         "        in a folder the dynamic loader searches (or name that \n"
+         "        folder in LD_LIBRARY_PATH) and run this program again. \n\n"
+         "        If the kernel's ftdi_sio serial driver holds the board, \n"
+         "        unload it first (sudo rmmod ftdi_sio), or use the \n"
+         "        libftdi driver instead (--driver libftdi).";
+#endif
+}
+
+LoadOutcome D2xxLibraryDriver::Load() {
+  LoadOutcome outcome;
+  void* library = OpenLibrary(fileName_);
+  if (library == nullptr) {
+    outcome.failureMessage = LoadFailureMessage();
+    return outcome;
+  }
+  outcome.library = library;
+  EntryPoints& e = outcome.entries;
+  Resolve<PFN_FT_Write>(library, "FT_Write", e.FT_Write);
+  Resolve<PFN_FT_Read>(library, "FT_Read", e.FT_Read);
+  Resolve<PFN_FT_Open>(library, "FT_Open", e.FT_Open);
+  Resolve<PFN_FT_OpenEx>(library, "FT_OpenEx", e.FT_OpenEx);
+  Resolve<PFN_FT_ListDevices>(library, "FT_ListDevices", e.FT_ListDevices);
+  Resolve<PFN_FT_Close>(library, "FT_Close", e.FT_Close);
+  Resolve<PFN_FT_ResetDevice>(library, "FT_ResetDevice", e.FT_ResetDevice);
+  Resolve<PFN_FT_Purge>(library, "FT_Purge", e.FT_Purge);
+  Resolve<PFN_FT_SetBitMode>(library, "FT_SetBitMode", e.FT_SetBitMode);
+  Resolve<PFN_FT_GetBitMode>(library, "FT_GetBitMode", e.FT_GetBitMode);
+  return outcome;
+}
+
+}  // namespace quillon
