@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  sigrok-cli
 )
 
 missing=()
