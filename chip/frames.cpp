@@ -1,0 +1,114 @@
+#include "chip/frames.h"
+
+#include "chip/bit_string.h"
+
+namespace quillon {
+namespace {
+
+// Bits 0 to 7 of a field, as the frame sends them.
+std::string LowByteBits(int value) { return ToBitString(value).substr(0, 8); }
+
+int LevelOf(char bit) { return bit == '1' ? 1 : 0; }
+
+}  // namespace
+
+// A bit is presented on Reset-B, then clocked by a low-high pulse of Trig-B.
+void Frames::SendHeaderBit(char bit) {
+  pins_.SetResetB(LevelOf(bit));
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(0);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(1);
+  pins_.Toggle_D7(1);
+}
+
+void Frames::ReadFrame(int registerAddress, int opcode) {
+  const int savedReset = pins_.Levels.ResetLevel;
+  const int savedTrig = pins_.Levels.TrigLevel;
+  pins_.SetResetB(0);
+  pins_.SetResetB(1);
+  const std::string addressBits = LowByteBits(registerAddress);
+  const std::string opcodeBits = LowByteBits(opcode);
+
+  // The access opens on the falling enable with Trig-B low, Reset-B high.
+  pins_.SetEnable(1);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(0);
+  pins_.Toggle_D7(1);
+  pins_.SetResetB(1);
+  pins_.SetEnable(0);
+  pins_.Toggle_D7(1);
+
+  for (int i = 0; i < 4; ++i) SendHeaderBit(opcodeBits[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i) SendHeaderBit(addressBits[static_cast<std::size_t>(i)]);
+
+  // The chip shows each bit while Trig-B is low; bits land one by one.
+  if (ReadBits.size() < 8) ReadBits.resize(8, '0');
+  for (std::size_t i = 0; i < 8; ++i) {
+    pins_.SetTrigB(0);
+    pins_.Toggle_D7(1);
+    pins_.ReadSense();
+    ReadBits[i] = pins_.Levels.SenseLevel == 1 ? '1' : '0';
+    pins_.SetTrigB(1);
+    pins_.Toggle_D7(1);
+  }
+  ReadBits.resize(8);
+
+  pins_.SetEnable(1);
+  pins_.Toggle_D7(1);
+  // Trig-B goes back only now, so a user's low Trig-B adds no clock.
+  pins_.SetTrigB(savedTrig);
+  pins_.SetEnable(1);
+  pins_.SetResetB(0);
+  pins_.SetResetB(1);
+  pins_.SetResetB(savedReset);
+}
+
+void Frames::WriteFrame(int registerAddress, int opcode, int data) {
+  const int savedReset = pins_.Levels.ResetLevel;
+  const int savedTrig = pins_.Levels.TrigLevel;
+  const std::string addressBits = LowByteBits(registerAddress);
+  const std::string opcodeBits = LowByteBits(opcode);
+  const std::string dataBits = LowByteBits(data);
+
+  pins_.SetEnable(1);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(0);
+  pins_.Toggle_D7(1);
+  pins_.SetResetB(1);
+  pins_.SetEnable(0);
+  pins_.Toggle_D7(1);
+  pins_.Toggle_D7(1);
+
+  for (int i = 0; i < 4; ++i) SendHeaderBit(opcodeBits[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i) SendHeaderBit(addressBits[static_cast<std::size_t>(i)]);
+  pins_.Toggle_D7(1);
+
+  for (std::size_t i = 0; i < 8; ++i) {
+    pins_.SetResetB(LevelOf(dataBits[i]));
+    pins_.SetTrigB(0);
+    pins_.Toggle_D7(1);
+    pins_.SetTrigB(1);
+    pins_.Toggle_D7(1);
+  }
+
+  // Programming pulse: Reset-B and Trig-B low together for the pulse time.
+  pins_.SetResetB(0);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(0);
+  pins_.SleepMs(ProgramPulseMs);
+  pins_.SetTrigB(1);
+  pins_.Toggle_D7(1);
+  pins_.SetResetB(1);
+  pins_.Toggle_D7(1);
+
+  pins_.SetEnable(1);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(savedTrig);
+  pins_.SetEnable(1);
+  pins_.SetResetB(0);
+  pins_.SetResetB(1);
+  pins_.SetResetB(savedReset);
+}
+
+}  // namespace quillon

@@ -1,0 +1,45 @@
+#pragma once
+// The chip's serial access frames: a read frame (opcode, register address,
+// eight bits back on the sense line) and a write frame (opcode, address,
+// eight data bits, then the programming pulse). Every step is one pin
+// driver operation, in a fixed order; the USB traffic of those operations
+// is the only spacing between steps, and the programming pulse the only
+// timed wait.
+
+#include <string>
+
+#include "link/pin_driver.h"
+
+namespace quillon {
+
+inline constexpr int kConfigRegister = 1;
+inline constexpr int kTrimRegister = 2;
+inline constexpr int kOpcodeRead = 1;
+inline constexpr int kOpcodeWrite = 2;
+
+class Frames {
+ public:
+  explicit Frames(PinDriver& pins) : pins_(pins) {}
+
+  // Header fields the register operations set before each frame and pass
+  // as its first two arguments.
+  int RegisterAddress = kConfigRegister;
+  int Opcode = kOpcodeRead;
+  static constexpr int ProgramPulseMs = 100;
+
+  // The byte of the latest read frame, character i = bit i; empty before
+  // the first read frame. A failed sample repeats the last sense level.
+  std::string ReadBits;
+
+  // Only the low 4 bits of the address and opcode and the low 8 bits of
+  // data travel; nothing is checked and nothing is returned. A failed bus
+  // write ends the process inside the pin driver.
+  void ReadFrame(int registerAddress, int opcode);
+  void WriteFrame(int registerAddress, int opcode, int data);
+
+ private:
+  void SendHeaderBit(char bit);
+  PinDriver& pins_;
+};
+
+}  // namespace quillon
