@@ -1,0 +1,107 @@
+#include "chip/timer_chip.h"
+
+#include "chip/bit_string.h"
+#include "chip/trim_text.h"
+
+namespace quillon {
+namespace {
+
+constexpr int kTrimOffset = 127;
+
+}  // namespace
+
+void TimerChip::ChooseCounter(int code) { ConfigByte = (ConfigByte & 0xF8) | (code & 7); }
+void TimerChip::ChooseMonostable(bool on) { ConfigByte = on ? (ConfigByte | 0x08) : (ConfigByte & 0xF7); }
+void TimerChip::ChooseLowPower(bool on) { ConfigByte = on ? (ConfigByte | 0x10) : (ConfigByte & 0xEF); }
+void TimerChip::ChooseLowTrip(bool on) { ConfigByte = on ? (ConfigByte | 0x20) : (ConfigByte & 0xDF); }
+
+void TimerChip::PulseReset() {
+  pins_.SetResetB(0);
+  pins_.SetResetB(1);
+}
+
+int TimerChip::ReadAgreed(int registerAddress) {
+  int reads = 0;
+  for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
+    const std::string previous = frames_.ReadBits;
+    pins_.SleepMs(kReadPauseMs);
+    frames_.RegisterAddress = registerAddress;
+    frames_.Opcode = kOpcodeRead;
+    frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
+    ++reads;
+    // The first read compares with an empty result and never agrees.
+    if (frames_.ReadBits == previous) break;
+  }
+  LastReadCount = reads;
+  return reads;
+}
+
+ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
+  if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
+  cursor_.Begin();
+  frames_.ReadBits.clear();
+  ReadAgreed(kConfigRegister);
+  readout = DecodeConfig(frames_.ReadBits);
+  HasInternalCap = readout.HasInternalCap;
+  PulseReset();
+  cursor_.End();
+  return ChipResult::Done;
+}
+
+ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
+  if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
+  cursor_.Begin();
+  frames_.RegisterAddress = kConfigRegister;
+  frames_.Opcode = kOpcodeWrite;
+  frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, ConfigByte);
+  pins_.SleepMs(1);
+  PulseReset();
+  cursor_.End();
+  pins_.SleepMs(5);
+  const ChipResult read = ReadDevice(readout);
+  if (read != ChipResult::Done) return read;
+  // Bit 7 tells the part type and never takes part; bit 6 does.
+  return (FromBitString(frames_.ReadBits) & 0x7F) != ConfigByte ? ChipResult::VerifyFailed
+                                                                 : ChipResult::Done;
+}
+
+std::string TimerChip::TrimRead() {
+  frames_.ReadBits.clear();
+  cursor_.Begin();
+  ReadAgreed(kTrimRegister);
+  std::string text = FormatTrim(FromBitString(frames_.ReadBits) - kTrimOffset);
+  cursor_.End();
+  return text;
+}
+
+ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
+  cursor_.Begin();
+  pins_.SleepMs(1);
+  frames_.RegisterAddress = kConfigRegister;
+  frames_.Opcode = kOpcodeRead;
+  frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
+  pins_.SleepMs(1);
+  if (frames_.ReadBits.size() < 8 || frames_.ReadBits[7] != '1') {
+    HasInternalCap = 0;
+    cursor_.End();
+    return ChipResult::NoInternalCap;
+  }
+  HasInternalCap = 1;
+  const int code = ClampTrim(TrimValue) + kTrimOffset;
+  frames_.RegisterAddress = kTrimRegister;
+  frames_.Opcode = kOpcodeWrite;
+  frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, code);
+  pins_.SleepMs(1);
+  PulseReset();
+  cursor_.End();
+  pins_.SleepMs(5);
+  trimReadText = TrimRead();
+  return FromBitString(frames_.ReadBits) != code ? ChipResult::VerifyFailed : ChipResult::Done;
+}
+
+void NegPulse(PinDriver& pins) {
+  pins.SetTrigB(0);
+  pins.SetTrigB(1);
+}
+
+}  // namespace quillon

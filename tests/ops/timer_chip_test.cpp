@@ -1,0 +1,166 @@
+#include "chip/timer_chip.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/sim_rig.h"
+#include "tests/support/recording_reporter.h"
+
+namespace quillon::test {
+namespace {
+
+class CountingCursor final : public WaitCursor {
+ public:
+  void Begin() override {
+    ++begins;
+    ++depth;
+  }
+  void End() override {
+    ++ends;
+    --depth;
+  }
+  int begins = 0, ends = 0, depth = 0;
+};
+
+// The chip operations on a simulated kit, supply on.
+struct ChipFixture {
+  explicit ChipFixture(SimKitOptions options = {}, bool powerOn = true) : rig(messages, options) {
+    rig.Start(powerOn);
+  }
+  RecordingReporter messages;
+  SimRig rig;
+  CountingCursor cursor;
+  TimerChip chip{rig.pins, rig.frames, cursor};
+};
+
+TEST(TimerChip, ReadWithPowerOffTouchesNothing) {
+  ChipFixture f({}, /*powerOn=*/false);
+  const int writes = f.rig.kit.Counts().writes;
+  ConfigReadout readout;
+  readout.PartTypeText = "kept";
+  EXPECT_EQ(f.chip.ReadDevice(readout), ChipResult::PowerOff);
+  EXPECT_EQ(f.chip.ProgramDevice(readout), ChipResult::PowerOff);
+  EXPECT_EQ(f.rig.kit.Counts().writes, writes);
+  EXPECT_EQ(f.cursor.begins, 0);
+  EXPECT_EQ(readout.PartTypeText, "kept");
+  EXPECT_TRUE(f.rig.frames.ReadBits.empty());
+}
+
+TEST(TimerChip, ReadDecodesTheChipAndSetsThePartFlag) {
+  ChipFixture f({.part = ChipPart::ZT7410C, .config = 0x3B});
+  ConfigReadout r;
+  ASSERT_EQ(f.chip.ReadDevice(r), ChipResult::Done);
+  EXPECT_EQ(f.chip.LastReadCount, 2);  // a stable chip agrees at once
+  EXPECT_EQ(r.PartTypeText, "ZT7410C");
+  EXPECT_EQ(r.CounterText, "  1K");
+  EXPECT_EQ(r.OpModeText, "Mono   ");
+  EXPECT_EQ(r.PowerModeText, "Low  ");
+  EXPECT_EQ(r.TripLevelText, "Low Volt");
+  EXPECT_EQ(f.chip.HasInternalCap, 1);
+  EXPECT_EQ(f.chip.ConfigByte, 0);  // reading never changes what will be programmed
+  EXPECT_EQ(f.rig.pins.Levels.ResetLevel, 1);
+  EXPECT_EQ(f.cursor.begins, 1);
+  EXPECT_EQ(f.cursor.depth, 0);
+  EXPECT_EQ(f.rig.clock.SleptMs() % 50, 0);
+}
+
+TEST(TimerChip, ReadsThatNeverAgreeStopAfterTen) {
+  SimKitOptions options;
+  options.configFaults.flickerMask = 0x01;
+  ChipFixture f(options);
+  ConfigReadout r;
+  ASSERT_EQ(f.chip.ReadDevice(r), ChipResult::Done);
+  EXPECT_EQ(f.chip.LastReadCount, 10);
+  EXPECT_TRUE(f.messages.messages.empty());
+}
+
+TEST(TimerChip, ProgramWritesTheChoicesAndVerifies) {
+  ChipFixture f({.part = ChipPart::ZT7410C});
+  f.chip.ChooseCounter(6);
+  f.chip.ChooseMonostable(true);
+  f.chip.ChooseLowPower(true);
+  f.chip.ChooseLowTrip(true);
+  f.chip.ChooseLowPower(false);  // each choice keeps the other groups' bits
+  EXPECT_EQ(f.chip.ConfigByte, 0x2E);
+  ConfigReadout r;
+  // Bit 7 reads back set on a ZT7410C and does not count as a difference.
+  EXPECT_EQ(f.chip.ProgramDevice(r), ChipResult::Done);
+  EXPECT_EQ(f.rig.kit.Config(), 0xAE);
+  EXPECT_EQ(r.CounterText, "  1M");
+  EXPECT_EQ(r.PowerModeText, "Micro");
+  EXPECT_EQ(f.cursor.begins, 2);
+  EXPECT_EQ(f.cursor.depth, 0);
+}
+
+TEST(TimerChip, ProgramReportsAStuckBit) {
+  SimKitOptions options;
+  options.configFaults.stuckMask = 0x40;
+  options.configFaults.stuckValue = 0x40;
+  ChipFixture f(options);
+  ConfigReadout r;
+  EXPECT_EQ(f.chip.ProgramDevice(r), ChipResult::VerifyFailed);
+  EXPECT_EQ(f.chip.ConfigByte, 0);
+}
+
+struct TrimCase {
+  int value;
+  std::uint8_t code;
+  const char* shown;
+};
+
+TEST(TimerChip, TrimProgramWritesValuePlusOffsetAndReadsItBack) {
+  const TrimCase cases[] = {{0, 127, "   0"}, {-127, 0, "-127"}, {127, 254, " 127"}, {-5, 122, "  -5"}};
+  for (const TrimCase& c : cases) {
+    ChipFixture f({.part = ChipPart::ZT7410C, .trim = 200}, /*powerOn=*/true);
+    f.chip.TrimValue = c.value;
+    std::string shown;
+    EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::Done) << c.value;
+    EXPECT_EQ(f.rig.kit.Trim(), c.code) << c.value;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(f.chip.HasInternalCap, 1);
+    EXPECT_EQ(f.cursor.depth, 0);
+  }
+}
+
+TEST(TimerChip, TrimReadShowsCodeMinusOffset) {
+  const TrimCase cases[] = {{0, 127, "   0"}, {0, 0, "-127"}, {0, 255, " 128"}};
+  for (const TrimCase& c : cases) {
+    ChipFixture f({.part = ChipPart::ZT7410C, .trim = c.code}, /*powerOn=*/true);
+    EXPECT_EQ(f.chip.TrimRead(), c.shown);
+  }
+}
+
+TEST(TimerChip, TrimProgramOnAPartWithoutTheCapacitorWritesNothing) {
+  ChipFixture f({.part = ChipPart::ZT7410, .trim = 127});
+  f.chip.HasInternalCap = 1;
+  f.chip.TrimValue = -127;
+  std::string shown = "kept";
+  EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::NoInternalCap);
+  EXPECT_EQ(f.chip.HasInternalCap, 0);
+  EXPECT_EQ(f.rig.kit.Chip().Stores(), 0);
+  EXPECT_EQ(f.rig.kit.Trim(), 127);
+  EXPECT_EQ(shown, "kept");
+  EXPECT_EQ(f.cursor.begins, 1);
+  EXPECT_EQ(f.cursor.depth, 0);
+}
+
+TEST(TimerChip, TrimProgramReportsAStuckTrimBit) {
+  SimKitOptions options;
+  options.trimFaults.stuckMask = 0x01;
+  options.trimFaults.stuckValue = 0x00;
+  ChipFixture f(options);
+  f.chip.TrimValue = 0;  // code 127 has bit 0 set
+  std::string shown;
+  EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::VerifyFailed);
+  EXPECT_EQ(shown, "  -1");
+}
+
+TEST(TimerChip, NegPulseEndsHigh) {
+  ChipFixture f;
+  f.rig.pins.SetTrigB(0);
+  NegPulse(f.rig.pins);
+  EXPECT_EQ(f.rig.pins.Levels.TrigLevel, 1);
+  EXPECT_EQ(f.rig.kit.TrigLevel(), 1);
+}
+
+}  // namespace
+}  // namespace quillon::test
