@@ -1,0 +1,327 @@
+// The frames against a recording driver: the exact bus traffic, the header
+// bits as the chip would clock them, the save and restore of Reset-B and
+// Trig-B, and what happens when a call fails.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chip/frames.h"
+#include "tests/support/recording_driver.h"
+#include "tests/support/recording_reporter.h"
+
+namespace quillon::test {
+namespace {
+
+enum class Kind { Read, Write };
+
+// Logical levels carried by a byte written to the bus.
+int TrigOf(std::uint8_t b) { return (b & kTrigBit) ? 0 : 1; }
+int ResetOf(std::uint8_t b) { return (b & kResetBit) ? 0 : 1; }
+int EnableOf(std::uint8_t b) { return (b & kEnableBit) ? 0 : 1; }
+
+// The bytes as a chip on the bus sees them.
+struct Trace {
+  int opens = 0;               // enable falls with Trig-B low and Reset-B high
+  int risesOutside = 0;        // rising Trig-B with no access open
+  std::vector<int> clocked;    // Reset-B at each rising Trig-B while open
+  int trigChangesAfterClose = 0;
+  int lastTrig = 1, lastReset = 1, lastEnable = 1;
+};
+
+Trace Decode(const std::vector<std::uint8_t>& writes, std::uint8_t before) {
+  Trace t;
+  int trig = TrigOf(before), reset = ResetOf(before), enable = EnableOf(before);
+  bool open = false;
+  for (std::uint8_t b : writes) {
+    const int nt = TrigOf(b), nr = ResetOf(b), ne = EnableOf(b);
+    if (nt != trig && !open) ++t.trigChangesAfterClose;
+    if (trig == 0 && nt == 1) {
+      if (open) {
+        t.clocked.push_back(nr);
+      } else {
+        ++t.risesOutside;
+      }
+    }
+    if (enable == 1 && ne == 0 && nt == 0 && nr == 1) {
+      open = true;
+      ++t.opens;
+    }
+    if (enable == 0 && ne == 1 && open) {
+      open = false;
+      t.trigChangesAfterClose = 0;
+    }
+    trig = nt;
+    reset = nr;
+    enable = ne;
+  }
+  t.lastTrig = trig;
+  t.lastReset = reset;
+  t.lastEnable = enable;
+  return t;
+}
+
+std::vector<int> BitsOf(int value, int count) {
+  std::vector<int> bits;
+  for (int i = 0; i < count; ++i) bits.push_back((value >> i) & 1);
+  return bits;
+}
+
+std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct FramesOnRecorder : ::testing::Test {
+  RecordingReporter messages;
+  RecordingDriver driver;
+  ManualClock clock;
+  D2xx d2xx{messages};
+  PinDriver pins{d2xx, messages, clock};
+  Frames frames{pins};
+  std::size_t mark = 0;
+  std::uint8_t latchBefore = 0;
+  std::int64_t sleptBefore = 0;
+
+  void SetUp() override {
+    ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
+    ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+    pins.LinkStart();
+    Mark();
+  }
+  // Everything before this point is left out of Since() and Writes().
+  void Mark() {
+    mark = driver.calls.size();
+    latchBefore = pins.PinLatch;
+    sleptBefore = clock.SleptMs();
+  }
+  int Since(const std::string& name) const {
+    int n = 0;
+    for (std::size_t i = mark; i < driver.calls.size(); ++i) n += driver.calls[i].name == name;
+    return n;
+  }
+  std::vector<std::uint8_t> Writes() const {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = mark; i < driver.calls.size(); ++i) {
+      if (driver.calls[i].name == "FT_Write") bytes.push_back(static_cast<std::uint8_t>(driver.calls[i].a));
+    }
+    return bytes;
+  }
+  void Run(Kind kind, int address, int opcode, int data = 0) {
+    if (kind == Kind::Read) {
+      frames.ReadFrame(address, opcode);
+    } else {
+      frames.WriteFrame(address, opcode, data);
+    }
+  }
+};
+
+TEST_F(FramesOnRecorder, ReadFrameMakesItsCallsAndNoWait) {
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(Since("FT_Write"), 148);
+  EXPECT_EQ(Since("FT_SetBitMode"), 96);
+  EXPECT_EQ(Since("FT_GetBitMode"), 8);
+  EXPECT_EQ(driver.calls.size() - mark, 148u + 96u + 8u);
+  EXPECT_EQ(clock.SleptMs() - sleptBefore, 0);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(FramesOnRecorder, WriteFrameMakesItsCallsAndTheProgrammingWait) {
+  frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x15);
+  EXPECT_EQ(Since("FT_Write"), 173);
+  EXPECT_EQ(Since("FT_SetBitMode"), 111);
+  EXPECT_EQ(Since("FT_GetBitMode"), 0);
+  EXPECT_EQ(driver.calls.size() - mark, 173u + 111u);
+  EXPECT_EQ(clock.SleptMs() - sleptBefore, Frames::ProgramPulseMs);
+  EXPECT_EQ(Frames::ProgramPulseMs, 100);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(FramesOnRecorder, EveryCallKeepsTheBusRules) {
+  frames.ReadFrame(kTrimRegister, kOpcodeRead);
+  frames.WriteFrame(kTrimRegister, kOpcodeWrite, -1);
+  for (std::size_t i = mark; i < driver.calls.size(); ++i) {
+    const Call& c = driver.calls[i];
+    if (c.name == "FT_Write") {
+      EXPECT_EQ(c.b, 1u);  // single-byte writes only
+      EXPECT_EQ(c.a & 0x49u, 0u) << "D0, D3 and D6 stay 0";
+    } else if (c.name == "FT_SetBitMode") {
+      EXPECT_EQ(c.a, 0xF7u);
+      EXPECT_EQ(c.b, 0xFFu);
+    }
+  }
+}
+
+struct HeaderCase {
+  const char* access;
+  Kind kind;
+  int address, opcode, data;
+  std::vector<int> clocked;  // Reset-B at each rising Trig-B inside the access
+};
+
+TEST_F(FramesOnRecorder, ChipClocksTheHeaderAndDataBitsInOrder) {
+  const std::vector<int> configRead = {1, 0, 0, 0, 1, 0, 0, 0};
+  const std::vector<int> trimRead = {1, 0, 0, 0, 0, 1, 0, 0};
+  const std::vector<int> configWrite = {0, 1, 0, 0, 1, 0, 0, 0};
+  const std::vector<int> trimWrite = {0, 1, 0, 0, 0, 1, 0, 0};
+  // A read phase keeps address bit 3 on Reset-B; the pulse is one more 0.
+  const std::vector<int> readPhase(8, 0);
+  const HeaderCase cases[] = {
+      {"configuration read", Kind::Read, 1, 1, 0, Concat(configRead, readPhase)},
+      {"trim read", Kind::Read, 2, 1, 0, Concat(trimRead, readPhase)},
+      {"configuration write", Kind::Write, 1, 2, 0x3A, Concat(Concat(configWrite, BitsOf(0x3A, 8)), {0})},
+      {"trim write of 0", Kind::Write, 2, 2, 127, Concat(Concat(trimWrite, {1, 1, 1, 1, 1, 1, 1, 0}), {0})},
+      {"trim write of -127", Kind::Write, 2, 2, 0, Concat(Concat(trimWrite, BitsOf(0, 8)), {0})},
+      {"trim write of +127", Kind::Write, 2, 2, 254, Concat(Concat(trimWrite, {0, 1, 1, 1, 1, 1, 1, 1}), {0})},
+      {"data 300 sends 44", Kind::Write, 2, 2, 300, Concat(Concat(trimWrite, BitsOf(44, 8)), {0})},
+      {"data -1 sends 255", Kind::Write, 2, 2, -1, Concat(Concat(trimWrite, BitsOf(255, 8)), {0})},
+      {"opcode 18 sends 2", Kind::Write, 1, 18, 0, Concat(Concat(configWrite, BitsOf(0, 8)), {0})},
+      {"address 17 sends 1", Kind::Read, 17, 1, 0, Concat(configRead, readPhase)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.access);
+    Mark();
+    Run(c.kind, c.address, c.opcode, c.data);
+    const Trace t = Decode(Writes(), latchBefore);
+    EXPECT_EQ(t.opens, 1);
+    EXPECT_EQ(t.risesOutside, 0);
+    EXPECT_EQ(t.clocked, c.clocked);
+  }
+}
+
+struct RestoreCase {
+  Kind kind;
+  int trig, reset;  // levels set by hand before the frame
+};
+
+TEST_F(FramesOnRecorder, FrameRestoresTrigBAndResetBAfterTheAccess) {
+  const RestoreCase cases[] = {
+      {Kind::Read, 1, 1}, {Kind::Read, 0, 1}, {Kind::Read, 1, 0}, {Kind::Read, 0, 0},
+      {Kind::Write, 1, 1}, {Kind::Write, 0, 1}, {Kind::Write, 1, 0}, {Kind::Write, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.kind == Kind::Read ? "read" : "write") << " trig " << c.trig
+                                    << " reset " << c.reset);
+    pins.SetTrigB(c.trig);
+    pins.SetResetB(c.reset);
+    Mark();
+    Run(c.kind, kConfigRegister, c.kind == Kind::Read ? kOpcodeRead : kOpcodeWrite, 0x2A);
+    const Trace t = Decode(Writes(), latchBefore);
+    // No extra clock: the access sees exactly its own edges.
+    EXPECT_EQ(t.opens, 1);
+    EXPECT_EQ(t.clocked.size(), c.kind == Kind::Read ? 16u : 17u);
+    EXPECT_EQ(t.risesOutside, 0);
+    // Trig-B goes back to a low level only once the access has closed.
+    EXPECT_EQ(t.trigChangesAfterClose, c.trig == 0 ? 1 : 0);
+    // The last three setters, each a write and a toggle: Reset-B 0, 1, then
+    // the saved level, all with the access closed.
+    const std::vector<std::uint8_t> w = Writes();
+    ASSERT_GE(w.size(), 6u);
+    const std::size_t n = w.size();
+    EXPECT_EQ((std::vector<int>{ResetOf(w[n - 6]), ResetOf(w[n - 4]), ResetOf(w[n - 2])}),
+              (std::vector<int>{0, 1, c.reset}));
+    EXPECT_EQ(EnableOf(w[n - 6]), 1);
+    EXPECT_EQ(t.lastTrig, c.trig);
+    EXPECT_EQ(t.lastReset, c.reset);
+    EXPECT_EQ(t.lastEnable, 1);
+    EXPECT_EQ(pins.Levels.TrigLevel, c.trig);
+    EXPECT_EQ(pins.Levels.ResetLevel, c.reset);
+    EXPECT_EQ(pins.Levels.EnableLevel, 1);
+  }
+}
+
+TEST_F(FramesOnRecorder, ReadBitsIsEmptyUntilTheFirstReadFrame) {
+  EXPECT_TRUE(frames.ReadBits.empty());
+  frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x05);
+  EXPECT_TRUE(frames.ReadBits.empty());
+  driver.pins = 0x00;  // D3 low: sense level 1
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(frames.ReadBits, "11111111");
+  driver.pins = 0xFF;
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(frames.ReadBits, "00000000");
+}
+
+TEST_F(FramesOnRecorder, FailedSamplesRepeatTheLastSenseLevel) {
+  // No sample has succeeded yet: the level is the initial 0.
+  driver.failAlways["FT_GetBitMode"] = FT_IO_ERROR;
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(frames.ReadBits, "00000000");
+  EXPECT_EQ(messages.messages, std::vector<std::string>(8, "Error reading data bus in Bit-Bang mode."));
+
+  driver.failAlways.clear();
+  driver.pins = 0x00;
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  ASSERT_EQ(frames.ReadBits, "11111111");
+
+  driver.pins = 0x08;  // the chip would now answer 0s, but no read gets through
+  driver.failAlways["FT_GetBitMode"] = FT_IO_ERROR;
+  Mark();
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(frames.ReadBits, "11111111");
+  EXPECT_EQ(Since("FT_Write"), 148);  // the frame went on to its end
+}
+
+TEST_F(FramesOnRecorder, FailedBitModeSkipsOnlyThatToggle) {
+  driver.failAt["FT_SetBitMode"][driver.Count("FT_SetBitMode") + 10] = FT_IO_ERROR;
+  frames.WriteFrame(kTrimRegister, kOpcodeWrite, 127);
+  EXPECT_EQ(messages.messages, std::vector<std::string>{"Could not enable Bit-Bang mode."});
+  EXPECT_EQ(Since("FT_SetBitMode"), 111);
+  EXPECT_EQ(Since("FT_Write"), 172);
+  EXPECT_EQ(messages.exitCode, -1);
+  EXPECT_EQ(Decode(Writes(), latchBefore).clocked.size(), 17u);
+}
+
+TEST_F(FramesOnRecorder, FailedWriteEndsTheProcessMidFrame) {
+  struct Case {
+    Kind kind;
+    int failingWrite;  // 1-based, within the frame
+  };
+  const Case cases[] = {{Kind::Read, 1}, {Kind::Read, 60}, {Kind::Read, 148},
+                        {Kind::Write, 1}, {Kind::Write, 150}, {Kind::Write, 173}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failingWrite);
+    RecordingReporter reporter;
+    RecordingDriver board;
+    ManualClock time;
+    D2xx binding{reporter};
+    PinDriver driverPins{binding, reporter, time};
+    Frames f{driverPins};
+    ASSERT_EQ(binding.LoadD2xx(board), 0);
+    ASSERT_EQ(binding.D2xxOpen(0), FT_OK);
+    driverPins.LinkStart();
+    board.failAt["FT_Write"][board.Count("FT_Write") + c.failingWrite] = FT_IO_ERROR;
+    const std::size_t before = board.calls.size();
+    try {
+      if (c.kind == Kind::Read) {
+        f.ReadFrame(kConfigRegister, kOpcodeRead);
+      } else {
+        f.WriteFrame(kConfigRegister, kOpcodeWrite, 0);
+      }
+      ADD_FAILURE() << "the frame went on after a failed write";
+    } catch (const ProcessEnded& ended) {
+      EXPECT_EQ(ended.exitCode, 1);
+    }
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error writing data to target."});
+    // The failed write is the last call: nothing else reaches the bus.
+    ASSERT_GT(board.calls.size(), before);
+    EXPECT_EQ(board.calls.back().name, "FT_Write");
+    int writes = 0;
+    for (std::size_t i = before; i < board.calls.size(); ++i) writes += board.calls[i].name == "FT_Write";
+    EXPECT_EQ(writes, c.failingWrite);
+  }
+}
+
+TEST_F(FramesOnRecorder, HeaderFieldsStartAtTheirDefaults) {
+  EXPECT_EQ(frames.RegisterAddress, 1);
+  EXPECT_EQ(frames.Opcode, 1);
+  EXPECT_EQ(kConfigRegister, 1);
+  EXPECT_EQ(kTrimRegister, 2);
+  EXPECT_EQ(kOpcodeRead, 1);
+  EXPECT_EQ(kOpcodeWrite, 2);
+}
+
+}  // namespace
+}  // namespace quillon::test

@@ -1,0 +1,165 @@
+// The frames against the simulated kit: what a write frame stores is what
+// the next read frame returns, and the chip's refusals show as they should.
+
+#include <gtest/gtest.h>
+
+#include "chip/bit_string.h"
+#include "sim/sim_rig.h"
+#include "tests/support/recording_reporter.h"
+
+namespace quillon::test {
+namespace {
+
+struct RoundTripCase {
+  ChipPart part;
+  int address;
+  int data;      // as given to the write frame
+  int readBack;  // what the read frame returns
+};
+
+TEST(FramesOnSimKit, WriteThenReadReturnsWhatWasWritten) {
+  const RoundTripCase cases[] = {
+      // Configuration: bits 0 to 6 as written, bit 7 from the part.
+      {ChipPart::ZT7410C, kConfigRegister, 0x00, 0x80},
+      {ChipPart::ZT7410C, kConfigRegister, 0x3A, 0xBA},
+      {ChipPart::ZT7410C, kConfigRegister, 0x7F, 0xFF},
+      {ChipPart::ZT7410C, kConfigRegister, 0x80, 0x80},
+      {ChipPart::ZT7410, kConfigRegister, 0x00, 0x00},
+      {ChipPart::ZT7410, kConfigRegister, 0xFF, 0x7F},
+      {ChipPart::ZT7410, kConfigRegister, 0x15, 0x15},
+      // Trim: all eight bits; only the low byte of the argument travels.
+      {ChipPart::ZT7410C, kTrimRegister, 0, 0},
+      {ChipPart::ZT7410C, kTrimRegister, 127, 127},
+      {ChipPart::ZT7410C, kTrimRegister, 254, 254},
+      {ChipPart::ZT7410C, kTrimRegister, 255, 255},
+      {ChipPart::ZT7410C, kTrimRegister, -1, 255},
+      {ChipPart::ZT7410C, kTrimRegister, 300, 44},
+      {ChipPart::ZT7410, kTrimRegister, 0x55, 0x55},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << ChipPartName(c.part) << " register " << c.address << " data " << c.data);
+    RecordingReporter messages;
+    // Start from the complement, so that every bit has to change.
+    SimRig rig(messages, {.part = c.part,
+                          .config = static_cast<std::uint8_t>(~c.readBack),
+                          .trim = static_cast<std::uint8_t>(~c.readBack)});
+    ASSERT_EQ(rig.Start(), 0);
+    rig.frames.WriteFrame(c.address, kOpcodeWrite, c.data);
+    EXPECT_EQ(rig.kit.Chip().Stores(), 1);
+    rig.frames.ReadFrame(c.address, kOpcodeRead);
+    EXPECT_EQ(FromBitString(rig.frames.ReadBits), c.readBack) << rig.frames.ReadBits;
+    EXPECT_TRUE(messages.messages.empty());
+  }
+}
+
+TEST(FramesOnSimKit, ReadBitsHoldTheBitsInTheOrderTheyArrive) {
+  RecordingReporter messages;
+  SimRig rig(messages, {.part = ChipPart::ZT7410C, .config = 0x03});
+  ASSERT_EQ(rig.Start(), 0);
+  rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(rig.frames.ReadBits, "11000001");
+  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 131);
+}
+
+TEST(FramesOnSimKit, UnpoweredChipAnswersNothingAndStoresNothing) {
+  RecordingReporter messages;
+  SimRig rig(messages, {.part = ChipPart::ZT7410C, .config = 0x2D, .trim = 200});
+  ASSERT_EQ(rig.Start(/*powerOn=*/false), 0);
+  rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(rig.frames.ReadBits, "00000000");
+  rig.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 5);
+  EXPECT_EQ(rig.kit.Chip().Stores(), 0);
+
+  rig.pins.SetPower(1);
+  rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
+  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 200);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(FramesOnSimKit, RegistersSurviveAPowerCycle) {
+  RecordingReporter messages;
+  SimRig rig(messages);
+  ASSERT_EQ(rig.Start(), 0);
+  rig.frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x21);
+  rig.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 17);
+  rig.pins.SetPower(0);
+  rig.pins.LinkReset();
+  rig.pins.SetPower(1);
+  rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 0xA1);
+  rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
+  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 17);
+}
+
+TEST(FramesOnSimKit, ProgrammingPulseLastsExactlyTheWait) {
+  // On a manual clock the pulse is the 100 ms sleep and nothing else, so a
+  // chip that needs 100 ms takes it and one that needs a microsecond more
+  // stores nothing.
+  struct Case {
+    std::int64_t minimumMicros;
+    bool stored;
+  };
+  for (const Case c : {Case{20'000, true}, Case{100'000, true}, Case{100'001, false}, Case{150'000, false}}) {
+    SCOPED_TRACE(c.minimumMicros);
+    RecordingReporter messages;
+    SimRig rig(messages, {.trim = 9, .programPulseMinMicros = c.minimumMicros});
+    ASSERT_EQ(rig.Start(), 0);
+    rig.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 99);
+    EXPECT_EQ(rig.kit.Chip().Stores(), c.stored ? 1 : 0);
+    EXPECT_EQ(rig.kit.Chip().RejectedPulses(), c.stored ? 0 : 1);
+    rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
+    EXPECT_EQ(FromBitString(rig.frames.ReadBits), c.stored ? 99 : 9);
+  }
+}
+
+TEST(FramesOnSimKit, LinesSetLowByHandDoNotDisturbTheAccess) {
+  for (int trig : {0, 1}) {
+    for (int reset : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "trig " << trig << " reset " << reset);
+      RecordingReporter messages;
+      SimRig rig(messages);
+      ASSERT_EQ(rig.Start(), 0);
+      rig.pins.SetTrigB(trig);
+      rig.pins.SetResetB(reset);
+      rig.frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x2C);
+      rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
+      EXPECT_EQ(FromBitString(rig.frames.ReadBits), 0xAC);
+      EXPECT_EQ(rig.kit.TrigLevel(), trig);
+      EXPECT_EQ(rig.kit.ResetLevel(), reset);
+      EXPECT_EQ(rig.kit.EnableLevel(), 1);
+      EXPECT_FALSE(rig.kit.Chip().AccessOpen());
+    }
+  }
+}
+
+TEST(FramesOnSimKit, OneFailedSampleRepeatsThePreviousBit) {
+  RecordingReporter messages;
+  ManualClock clock;
+  SimKit kit({.part = ChipPart::ZT7410C, .config = 0x01}, clock);  // reads 1,0,0,0,0,0,0,1
+  FaultDriver faulty(kit, {.pinReads = {.at = 2}});
+  D2xx d2xx(messages);
+  PinDriver pins(d2xx, messages, clock);
+  Frames frames(pins);
+  ASSERT_EQ(d2xx.LoadD2xx(faulty), 0);
+  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  pins.LinkStart();
+  pins.SetPower(1);
+  frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  EXPECT_EQ(frames.ReadBits, "11000001");
+  EXPECT_EQ(messages.messages, std::vector<std::string>{"Error reading data bus in Bit-Bang mode."});
+}
+
+TEST(FramesOnSimKit, ReadsThatNeverAgreeAlternate) {
+  RecordingReporter messages;
+  SimRig rig(messages, {.trim = 0x40, .trimFaults = {.flickerMask = 0x01}});
+  ASSERT_EQ(rig.Start(), 0);
+  std::vector<int> seen;
+  for (int i = 0; i < 4; ++i) {
+    rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
+    seen.push_back(FromBitString(rig.frames.ReadBits));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0x41, 0x40, 0x41, 0x40}));
+}
+
+}  // namespace
+}  // namespace quillon::test

@@ -1,0 +1,194 @@
+// The simulated board: handle, bit-bang mode, direction mask, line
+// polarities and the pin read, through the entry points it hands out.
+
+#include "sim/sim_kit.h"
+
+#include <gtest/gtest.h>
+
+#include "link/d2xx_binding.h"
+#include "link/pin_driver.h"
+#include "tests/support/recording_reporter.h"
+
+namespace quillon::test {
+namespace {
+
+struct Board : ::testing::Test {
+  ManualClock clock;
+  SimKit kit{{}, clock};
+  EntryPoints e = kit.Load().entries;
+  FT_HANDLE h = nullptr;
+
+  void SetUp() override { ASSERT_EQ(e.FT_Open(0, &h), FT_OK); }
+  FT_STATUS Put(std::uint8_t byte) {
+    DWORD written = 0;
+    return e.FT_Write(h, &byte, 1, &written);
+  }
+  std::uint8_t Pins() {
+    UCHAR pins = 0;
+    EXPECT_EQ(e.FT_GetBitMode(h, &pins), FT_OK);
+    return pins;
+  }
+};
+
+TEST_F(Board, OffersAllTenEntryPointsUnderItsName) {
+  LoadOutcome outcome = kit.Load();
+  EXPECT_NE(outcome.library, nullptr);
+  EXPECT_EQ(kit.Name(), "sim");
+  const EntryPoints& x = outcome.entries;
+  EXPECT_TRUE(x.FT_Write && x.FT_Read && x.FT_Open && x.FT_OpenEx && x.FT_ListDevices && x.FT_Close &&
+              x.FT_ResetDevice && x.FT_Purge && x.FT_SetBitMode && x.FT_GetBitMode);
+}
+
+TEST_F(Board, OnlyDeviceZerosHandleWorks) {
+  EXPECT_NE(h, nullptr);
+  FT_HANDLE other = nullptr;
+  EXPECT_EQ(e.FT_Open(1, &other), FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_NE(e.FT_Open(0, &other), FT_OK) << "already open";
+
+  UCHAR pins = 0;
+  std::uint8_t byte = 0;
+  DWORD written = 7;
+  for (FT_HANDLE bad : {static_cast<FT_HANDLE>(nullptr), static_cast<FT_HANDLE>(&pins)}) {
+    EXPECT_EQ(e.FT_Write(bad, &byte, 1, &written), FT_INVALID_HANDLE);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(e.FT_SetBitMode(bad, 0xF7, 0xFF), FT_INVALID_HANDLE);
+    EXPECT_EQ(e.FT_GetBitMode(bad, &pins), FT_INVALID_HANDLE);
+    EXPECT_EQ(e.FT_Purge(bad, FT_PURGE_RX), FT_INVALID_HANDLE);
+    EXPECT_EQ(e.FT_Close(bad), FT_INVALID_HANDLE);
+  }
+  EXPECT_EQ(kit.Counts().writes, 0);
+  EXPECT_EQ(kit.LastError().code, static_cast<int>(FT_INVALID_HANDLE));
+
+  EXPECT_EQ(e.FT_Close(h), FT_OK);
+  EXPECT_EQ(Put(0x02), FT_INVALID_HANDLE);
+  EXPECT_EQ(e.FT_Open(0, &other), FT_OK);
+  EXPECT_EQ(other, h);
+}
+
+TEST_F(Board, BytesBeforeBitBangModeNeverReachTheLines) {
+  EXPECT_EQ(Put(0x02), FT_OK);  // supply on, but the lines are not driven yet
+  EXPECT_FALSE(kit.BitBang());
+  EXPECT_FALSE(kit.Powered());
+  EXPECT_EQ(e.FT_SetBitMode(h, kIdleDirectionMask, kBitBangMode), FT_OK);
+  EXPECT_FALSE(kit.Powered()) << "the early byte was not latched";
+  EXPECT_EQ(Put(0x02), FT_OK);
+  EXPECT_TRUE(kit.Powered());
+  // Mode 0 leaves bit-bang mode: nothing drives the lines any more.
+  EXPECT_EQ(e.FT_SetBitMode(h, kIdleDirectionMask, 0x00), FT_OK);
+  EXPECT_FALSE(kit.Powered());
+}
+
+TEST_F(Board, LinesFollowTheirBitsWithTheBoardsPolarity) {
+  ASSERT_EQ(e.FT_SetBitMode(h, kIdleDirectionMask, kBitBangMode), FT_OK);
+  struct Case {
+    std::uint8_t byte;
+    int supply, trig, reset, enable;
+  };
+  const Case cases[] = {
+      {0x00, 0, 1, 1, 1}, {kPowerBit, 1, 1, 1, 1}, {kTrigBit, 0, 0, 1, 1},
+      {kResetBit, 0, 1, 0, 1}, {kEnableBit, 0, 1, 1, 0}, {0xB6, 1, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    ASSERT_EQ(Put(c.byte), FT_OK);
+    EXPECT_EQ(kit.Latch(), c.byte);
+    EXPECT_EQ(kit.Powered() ? 1 : 0, c.supply);
+    EXPECT_EQ(kit.TrigLevel(), c.trig);
+    EXPECT_EQ(kit.ResetLevel(), c.reset);
+    EXPECT_EQ(kit.EnableLevel(), c.enable);
+  }
+}
+
+TEST_F(Board, PinReadGivesTheLatchOnOutputsAndTheChipOnD3) {
+  ASSERT_EQ(e.FT_SetBitMode(h, kIdleDirectionMask, kBitBangMode), FT_OK);
+  ASSERT_EQ(Put(0xFF), FT_OK);
+  // D3 is an input: the chip shows sense level 0, which the board inverts.
+  EXPECT_EQ(Pins(), 0xFF);
+  ASSERT_EQ(Put(0x82), FT_OK);
+  EXPECT_EQ(Pins(), 0x8A);
+  // A line made an input is no longer driven.
+  ASSERT_EQ(e.FT_SetBitMode(h, 0x75, kBitBangMode), FT_OK);
+  EXPECT_EQ(Pins(), 0x08);
+  EXPECT_FALSE(kit.Powered());
+  EXPECT_EQ(kit.DirectionMask(), 0x75);
+  EXPECT_EQ(kit.Counts().pinReads, 3);
+}
+
+TEST_F(Board, MultiByteWritesReachTheLinesInTurn) {
+  ASSERT_EQ(e.FT_SetBitMode(h, kIdleDirectionMask, kBitBangMode), FT_OK);
+  std::uint8_t bytes[] = {0x02, 0x06, 0x02};
+  DWORD written = 0;
+  ASSERT_EQ(e.FT_Write(h, bytes, 3, &written), FT_OK);
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(kit.Latch(), 0x02);
+  EXPECT_EQ(kit.Counts().writes, 1);
+  EXPECT_EQ(kit.Counts().bytes, 3);
+}
+
+TEST(SimKit, ParsesThePartNames) {
+  struct Case {
+    const char* text;
+    bool ok;
+    ChipPart part;
+  };
+  const Case cases[] = {
+      {"ZT7410", true, ChipPart::ZT7410}, {"ZT7410C", true, ChipPart::ZT7410C},
+      {"zt7410c", true, ChipPart::ZT7410C}, {"ZT741", false, ChipPart::ZT7410C},
+      {"ZT7410CX", false, ChipPart::ZT7410C}, {"", false, ChipPart::ZT7410C},
+  };
+  for (const auto& c : cases) {
+    ChipPart part = ChipPart::ZT7410C;
+    EXPECT_EQ(ParseChipPart(c.text, part), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(part, c.part) << c.text;
+    }
+  }
+  EXPECT_EQ(ChipPartName(ChipPart::ZT7410), "ZT7410");
+  EXPECT_EQ(ChipPartName(ChipPart::ZT7410C), "ZT7410C");
+}
+
+TEST(SimKit, StartsTheWayThePanelStartsABoard) {
+  RecordingReporter messages;
+  ManualClock clock;
+  SimKit kit({.part = ChipPart::ZT7410, .config = 0x9B, .trim = 3}, clock);
+  D2xx d2xx(messages);
+  PinDriver pins(d2xx, messages, clock);
+  ASSERT_EQ(d2xx.LoadD2xx(kit), 0);
+  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  EXPECT_EQ(pins.LinkStart(), 0);
+  EXPECT_TRUE(kit.BitBang());
+  EXPECT_EQ(kit.DirectionMask(), 0xF7);
+  EXPECT_FALSE(kit.Powered());
+  EXPECT_EQ(kit.Counts().writes, 8);
+  EXPECT_EQ(kit.Counts().bitModes, 5);
+  pins.SetPower(1);
+  EXPECT_TRUE(kit.Powered());
+  EXPECT_EQ(kit.Config(), 0x1B);
+  EXPECT_EQ(kit.Trim(), 3);
+  EXPECT_EQ(clock.NowMicros(), 50'000) << "only the link reset's sleep moved time";
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(SimKit, BoardFaultsFromTheOptions) {
+  RecordingReporter messages;
+  ManualClock clock;
+  SimKit kit({.faults = {.failOpen = true}}, clock);
+  D2xx d2xx(messages);
+  ASSERT_EQ(d2xx.LoadD2xx(kit), 0);
+  EXPECT_EQ(d2xx.D2xxOpen(0), FT_IO_ERROR);
+  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+  ASSERT_NE(kit.Faults(), nullptr);
+  EXPECT_EQ(kit.Faults()->Injected(), 1);
+  EXPECT_EQ(kit.Counts().opens, 0);
+  EXPECT_NE(kit.LastError().text.find("FT_Open"), std::string::npos);
+
+  // Without an open device the first write of the link start fails, and
+  // the process ends.
+  PinDriver pins(d2xx, messages, clock);
+  EXPECT_THROW(pins.LinkStart(), ProcessEnded);
+  EXPECT_EQ(messages.messages.back(), "Error writing data to target.");
+}
+
+}  // namespace
+}  // namespace quillon::test
