@@ -1,0 +1,68 @@
+#pragma once
+// A Value Change Dump file (IEEE 1364) written as it goes. Every step is
+// pushed to the operating system before Step() returns, and a VCD file has
+// no trailer, so whatever ends the process leaves a complete, valid file.
+//
+// Every signal is one bit wide. A byte is declared as eight bits of one
+// vector ("bus [0]" .. "bus [7]"): GTKWave joins them into bus[7:0], and
+// sigrok's VCD input (PulseView), which stops reading at the first value of
+// a multi-bit vector, reads them as eight channels.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+class VcdWriter {
+ public:
+  // Opens (truncates) the file for writing; null and a reason on failure.
+  static std::unique_ptr<VcdWriter> Open(const std::string& path, std::string& error);
+  ~VcdWriter();
+  VcdWriter(const VcdWriter&) = delete;
+  VcdWriter& operator=(const VcdWriter&) = delete;
+
+  // Declarations, before WriteHeader. Scopes nest under one top scope and
+  // appear in the order of their first signal. index >= 0 makes the signal
+  // that bit of a vector called name. Returns the signal's number.
+  int Declare(const std::string& scope, const std::string& name, int index, char initial);
+
+  // Header, declarations and the initial values at time 0, on disk.
+  bool WriteHeader(const std::string& top, const std::string& comment);
+
+  // A value ('0', '1', 'x') for the next step; unchanged values cost nothing.
+  void Set(int signal, char value);
+  char Value(int signal) const { return signals_[static_cast<std::size_t>(signal)].value; }
+
+  // Writes the time stamp (later than every earlier one) and the values set
+  // since the previous step, and flushes.
+  bool Step(std::int64_t time);
+
+  std::int64_t LastTime() const { return lastTime_; }
+  bool Failed() const { return !error_.empty(); }
+  const std::string& Error() const { return error_; }  // first failure, empty if none
+
+ private:
+  VcdWriter(std::FILE* file, std::string path);
+  bool Put(const char* data, std::size_t size);
+  bool Flush();
+
+  struct Signal {
+    std::string scope;
+    std::string name;
+    int index;
+    std::string code;  // the short identifier used in value changes
+    char value;
+  };
+
+  std::FILE* file_;
+  std::string path_;
+  std::vector<Signal> signals_;
+  std::string pending_;
+  std::int64_t lastTime_ = 0;
+  std::string error_;
+};
+
+}  // namespace quillon
