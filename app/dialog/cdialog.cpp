@@ -1,0 +1,389 @@
+#include "app/dialog/cdialog.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+
+#include "app/app_resources.h"
+#include "app/dialog/dialog_font.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace quillon::app {
+namespace {
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const char* const kIdProperty = "dlgCtrlId";
+const char* const kGroupProperty = "groupStart";
+
+}  // namespace
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), template_(dialogTemplate) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (template_.minMaxBoxes) {
+    // A main window of its own: own task-bar entry, minimise and maximise.
+    flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+  }
+  setWindowFlags(flags);
+  setWindowTitle(ToQString(template_.caption));
+  setSizeGripEnabled(false);
+}
+
+CDialog::~CDialog() = default;
+
+int CDialog::DoModal() {
+  if (!Create()) return -1;
+  const int result = exec();
+  DestroyWindow();
+  return result;
+}
+
+bool CDialog::Create() {
+  if (created_) return true;
+  created_ = true;
+  CreateControls();
+  if (OnInitDialog()) GotoFirstTabStop();
+  return true;
+}
+
+void CDialog::CreateControls() {
+  const QFont font = DialogFont(template_);
+  setFont(font);
+  units_ = DialogBaseUnits(font);
+  setFixedSize(DialogX(template_.w, units_), DialogY(template_.h, units_));
+
+  int row = 0;
+  for (const ControlTemplate& control : template_.controls) {
+    QWidget* widget = CreateControl(control, ++row);
+    controls_.push_back(widget);
+    if (control.id != kNoId) byId_[control.id] = widget;
+  }
+  // Auto radio groups, as the group-start flags delimit them.
+  for (const ControlTemplate& control : template_.controls) {
+    if (control.kind == ControlKind::AutoRadioButton && (control.styles & kGroup)) {
+      const std::vector<AutoRadioButton*> group = RadioGroup(control.id);
+      for (AutoRadioButton* button : group) button->SetGroup(group);
+    }
+  }
+  // Qt's focus chain follows creation order, which is template order.
+  installEventFilter(this);
+}
+
+QWidget* CDialog::CreateControl(const ControlTemplate& control, int row) {
+  const QString text = ToQString(control.text);
+  const QRect place = MapDialogRect(control.x, control.y, control.w, control.h, units_);
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::GroupBox: {
+      auto* box = new QGroupBox(text, this);
+      if (control.styles & kCentre) box->setAlignment(Qt::AlignHCenter);
+      box->setFocusPolicy(Qt::NoFocus);
+      widget = box;
+      break;
+    }
+    case ControlKind::Static: {
+      auto* label = new QLabel(text, this);
+      label->setTextFormat(Qt::PlainText);  // also shows '&' as typed
+      label->setAlignment((control.styles & kCentre) ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new EditBox(text, this);
+      if (control.styles & kCentre) edit->setAlignment(Qt::AlignHCenter);
+      widget = edit;
+      break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+      auto* button = new QPushButton(text, this);
+      // Enter is the dialog's to route (see keyPressEvent); only a default
+      // push button of the template presses itself.
+      button->setAutoDefault(false);
+      button->setDefault(control.kind == ControlKind::DefPushButton);
+      widget = button;
+      break;
+    }
+    case ControlKind::AutoRadioButton:
+      widget = new AutoRadioButton(text, this);
+      break;
+    case ControlKind::UpDown:
+      widget = new UpDownCtrl(control.id, this);
+      break;
+    case ControlKind::Bitmap:
+    case ControlKind::Icon: {
+      auto* picture = new QLabel(this);
+      const QPixmap pixmap = LoadPictureResource(control.text, devicePixelRatioF());
+      picture->setPixmap(pixmap);
+      widget = picture;
+      break;
+    }
+  }
+
+  if (control.kind == ControlKind::Bitmap || control.kind == ControlKind::Icon) {
+    // A picture control takes its picture's own size.
+    const QPixmap pixmap = static_cast<QLabel*>(widget)->pixmap();
+    widget->setGeometry(QRect(place.topLeft(), pixmap.deviceIndependentSize().toSize()));
+  } else {
+    widget->setGeometry(place);
+  }
+  widget->setObjectName(control.id != kNoId ? QString::number(control.id) : QStringLiteral("row%1").arg(row));
+  widget->setProperty(kIdProperty, control.id);
+  widget->setProperty(kGroupProperty, (control.styles & kGroup) != 0);
+
+  // Tab stops get Tab and click focus; the rest at most click focus.
+  const bool focusable = control.kind == ControlKind::Edit || control.kind == ControlKind::PushButton ||
+                         control.kind == ControlKind::DefPushButton ||
+                         control.kind == ControlKind::AutoRadioButton;
+  if (!focusable) {
+    widget->setFocusPolicy(Qt::NoFocus);
+  } else {
+    widget->setFocusPolicy((control.styles & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  if (control.styles & kHidden) widget->hide();
+  if (control.kind != ControlKind::UpDown) widget->installEventFilter(this);
+  return widget;
+}
+
+void CDialog::GotoFirstTabStop() {
+  for (QWidget* widget : controls_) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
+      widget->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void CDialog::DestroyWindow() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  hide();
+  PostNcDestroy();
+}
+
+void CDialog::EndDialog(int result) { done(result); }
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+QWidget* CDialog::GetDlgItem(int id) const {
+  const auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+
+int CDialog::GetDlgCtrlID(const QWidget* control) const {
+  const QVariant id = control ? control->property(kIdProperty) : QVariant();
+  return id.isValid() ? id.toInt() : 0;
+}
+
+std::vector<AutoRadioButton*> CDialog::RadioGroup(int firstId) const {
+  std::vector<AutoRadioButton*> group;
+  const auto& rows = template_.controls;
+  std::size_t start = 0;
+  while (start < rows.size() && rows[start].id != firstId) ++start;
+  for (std::size_t i = start; i < rows.size() && i < controls_.size(); ++i) {
+    if (i > start && (rows[i].styles & kGroup)) break;
+    if (auto* button = qobject_cast<AutoRadioButton*>(controls_[i])) group.push_back(button);
+  }
+  return group;
+}
+
+SystemMenu* CDialog::GetSystemMenu(bool revert) {
+  if (revert) systemMenu_.reset();
+  if (!systemMenu_) {
+#if defined(_WIN32)
+    systemMenu_ = std::make_unique<SystemMenu>(::GetSystemMenu(reinterpret_cast<HWND>(winId()), revert));
+#else
+    systemMenu_ = std::make_unique<SystemMenu>();
+#endif
+  }
+  return systemMenu_.get();
+}
+
+void CDialog::SetWindowText(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
+
+void CDialog::SetIcon(const QIcon& icon, bool bigIcon) {
+  // Qt keeps one icon with all its sizes; the big and the small image
+  // are both in it.
+  if (bigIcon || windowIcon().isNull()) setWindowIcon(icon);
+}
+
+void CDialog::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void CDialog::EndWaitCursor() {
+  if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
+void CDialog::OnSysCommand(unsigned id, long) {
+  if ((id & 0xFFF0) == SC_CLOSE) OnCancel();
+  // The rest (move, size, minimise, ...) belongs to the window manager.
+}
+
+std::unique_ptr<QMenu> CDialog::MakeSystemMenuPopup() {
+  if (!systemMenu_) return nullptr;
+  auto menu = std::make_unique<QMenu>(this);
+  for (const SystemMenu::Item& item : systemMenu_->Items()) {
+    if (item.separator) {
+      menu->addSeparator();  // QMenu drops separators it need not show
+    } else {
+      const unsigned id = item.id;
+      menu->addAction(item.text, this, [this, id] { OnSysCommand(id, 0); });
+    }
+  }
+  if (menu->actions().isEmpty()) return nullptr;
+  return menu;
+}
+
+void CDialog::contextMenuEvent(QContextMenuEvent* event) {
+#if defined(_WIN32)
+  QDialog::contextMenuEvent(event);
+#else
+  if (std::unique_ptr<QMenu> menu = MakeSystemMenuPopup()) {
+    menu->exec(event->globalPos());
+    event->accept();
+  } else {
+    event->ignore();
+  }
+#endif
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    // A focused push button takes Enter; otherwise it is the OK command.
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (button != nullptr && button->window() == this && button->isVisible() && button->isEnabled()) {
+      button->click();
+    } else {
+      OnOK();
+    }
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    OnCancel();
+    return;
+  }
+#if !defined(_WIN32)
+  if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    const QPoint local = focus && focus != this ? focus->mapTo(this, focus->rect().center()) : rect().center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, local, mapToGlobal(local));
+    contextMenuEvent(&menuEvent);
+    return;
+  }
+#endif
+  QDialog::keyPressEvent(event);
+}
+
+CtlColor CDialog::KindOf(const QWidget* control) {
+  if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
+    return edit->isEnabled() && !edit->isReadOnly() ? CtlColor::Edit : CtlColor::Static;
+  }
+  if (qobject_cast<const QPushButton*>(control)) return CtlColor::Btn;
+  if (qobject_cast<const QDialog*>(control)) return CtlColor::Dlg;
+  return CtlColor::Static;  // static texts, radio buttons, group boxes, pictures
+}
+
+QBrush CDialog::OnCtlColor(CDC*, QWidget* pWnd, CtlColor nCtlColor) {
+  const QPalette defaults = QApplication::palette(pWnd);
+  switch (nCtlColor) {
+    case CtlColor::Edit:
+    case CtlColor::ListBox:
+      return defaults.base();
+    case CtlColor::Btn:
+      return defaults.button();
+    default:
+      return defaults.window();
+  }
+}
+
+void CDialog::SendCtlColor(QWidget* control) {
+  if (inColourRequest_ || destroyed_) return;
+  inColourRequest_ = true;
+  const CtlColor kind = KindOf(control);
+  CDC dc;
+  const QBrush brush = OnCtlColor(&dc, control, kind);
+  ApplyColours(control, kind, brush, dc);
+  inColourRequest_ = false;
+}
+
+void CDialog::ApplyColours(QWidget* control, CtlColor kind, const QBrush& brush, const CDC& dc) {
+  const QPalette defaults = QApplication::palette(control);
+  QPalette::ColorRole background = QPalette::Window;
+  QPalette::ColorRole foreground = QPalette::WindowText;
+  if (kind == CtlColor::Edit || kind == CtlColor::ListBox) {
+    background = QPalette::Base;
+    foreground = QPalette::Text;
+  } else if (kind == CtlColor::Btn) {
+    background = QPalette::Button;
+    foreground = QPalette::ButtonText;
+  }
+  QPalette palette = control->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setBrush(group, background, brush);
+    palette.setColor(group, foreground, dc.textColor.value_or(defaults.color(group, foreground)));
+  }
+  if (palette != control->palette()) control->setPalette(palette);
+  // Static controls fill their background with the brush they were given.
+  if (kind == CtlColor::Static && control != this) {
+    control->setAutoFillBackground(brush != defaults.brush(QPalette::Window));
+  }
+}
+
+bool CDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+    SendCtlColor(static_cast<QWidget*>(watched));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CDialog::event(QEvent* event) {
+  // The dialog asks for its colours before anything of it first shows.
+  if (event->type() == QEvent::Show && created_) SendCtlColor(this);
+  return QDialog::event(event);
+}
+
+#if defined(_WIN32)
+bool CDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  auto* msg = static_cast<MSG*>(message);
+  if (msg->message == WM_SYSCOMMAND && (static_cast<unsigned>(msg->wParam) & 0xFFF0) < SC_SIZE) {
+    OnSysCommand(static_cast<unsigned>(msg->wParam), static_cast<long>(msg->lParam));
+    *result = 0;
+    return true;
+  }
+  return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+}  // namespace quillon::app

@@ -1,0 +1,110 @@
+#pragma once
+// A modal dialog built from a template, with what the dialog classes expect
+// of their framework: controls addressed by identifier, the whole-dialog
+// data exchange, per-control colour requests, the system-menu command,
+// Enter/Escape handling and a single post-destroy step.
+
+#include <QBrush>
+#include <QDialog>
+#include <QIcon>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialog/controls.h"
+#include "app/dialog/ctl_color.h"
+#include "app/dialog/data_exchange.h"
+#include "app/dialog/dialog_template.h"
+#include "app/dialog/dialog_units.h"
+#include "app/dialog/system_menu.h"
+
+class QMenu;
+
+namespace quillon::app {
+
+class CDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+  ~CDialog() override;
+
+  // Creates the window and its controls, runs OnInitDialog, shows the
+  // dialog modally and destroys the window when the loop has ended.
+  // Returns IDOK, IDCANCEL or what EndDialog was given.
+  int DoModal();
+
+  // The first half of DoModal: controls created and OnInitDialog run. A
+  // second call does nothing. Lets tests look at a dialog before it runs.
+  bool Create();
+  bool IsCreated() const { return created_; }
+
+  // Destroys the window once: hides it and runs PostNcDestroy.
+  void DestroyWindow();
+  bool IsDestroyed() const { return destroyed_; }
+
+  void EndDialog(int result);
+  bool UpdateData(bool saveAndValidate = true);
+
+  QWidget* GetDlgItem(int id) const;
+  int GetDlgCtrlID(const QWidget* control) const;
+  const std::vector<QWidget*>& Controls() const { return controls_; }  // template order
+  std::vector<AutoRadioButton*> RadioGroup(int firstId) const;
+
+  const DialogTemplate& Template() const { return template_; }
+  BaseUnits Units() const { return units_; }
+
+  SystemMenu* GetSystemMenu(bool revert);
+  void SetWindowText(const std::string& text);
+  void SetIcon(const QIcon& icon, bool bigIcon);
+
+  static void BeginWaitCursor();
+  static void EndWaitCursor();
+
+  // What the dialog answers to a colour request of the control; also
+  // applies the answer. Called before the control (or dialog) paints.
+  void SendCtlColor(QWidget* control);
+  static CtlColor KindOf(const QWidget* control);
+
+  // The context menu that stands in for the system menu; null when the
+  // dialog has added nothing to it.
+  std::unique_ptr<QMenu> MakeSystemMenuPopup();
+
+  virtual void OnSysCommand(unsigned id, long param);
+
+ protected:
+  virtual void DoDataExchange(CDataExchange* pDX);
+  virtual bool OnInitDialog();
+  virtual void OnOK();
+  virtual void OnCancel();
+  virtual QBrush OnCtlColor(CDC* pDC, QWidget* pWnd, CtlColor nCtlColor);
+  virtual void PostNcDestroy() {}
+
+  // Qt's ways in.
+  void accept() override { OnOK(); }
+  void reject() override { OnCancel(); }
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+#if defined(_WIN32)
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+ private:
+  void CreateControls();
+  QWidget* CreateControl(const ControlTemplate& control, int row);
+  void ApplyColours(QWidget* control, CtlColor kind, const QBrush& brush, const CDC& dc);
+  void GotoFirstTabStop();
+
+  const DialogTemplate& template_;
+  BaseUnits units_;
+  std::vector<QWidget*> controls_;
+  std::map<int, QWidget*> byId_;
+  std::unique_ptr<SystemMenu> systemMenu_;
+  bool created_ = false;
+  bool destroyed_ = false;
+  bool inColourRequest_ = false;
+};
+
+}  // namespace quillon::app

@@ -1,0 +1,51 @@
+#include "app/driver_choice.h"
+
+#include <utility>
+
+#include "link/d2xx_library_driver.h"
+#include "link/libftdi_driver.h"
+
+#if QUILLON_HAVE_SIM_KIT
+#include "sim/sim_kit.h"
+#endif
+
+namespace quillon::app {
+namespace {
+
+DriverChoice Made(std::unique_ptr<Driver> driver) { return DriverChoice{std::move(driver), {}}; }
+DriverChoice Failed(std::string error) { return DriverChoice{nullptr, std::move(error)}; }
+
+DriverChoice MakeSimKit([[maybe_unused]] const Options& options, [[maybe_unused]] Clock& clock) {
+#if QUILLON_HAVE_SIM_KIT
+  SimKitOptions simOptions;
+  if (!ParseChipPart(options.simPart, simOptions.part)) {
+    return Failed("unknown chip part '" + options.simPart + "'");
+  }
+  return Made(std::make_unique<SimKit>(simOptions, clock));
+#else
+  return Failed("this build has no simulated kit");
+#endif
+}
+
+}  // namespace
+
+bool SimKitBuiltIn() { return QUILLON_HAVE_SIM_KIT != 0; }
+
+DriverChoice MakeBaseDriver(const Options& options, Clock& clock) {
+  switch (options.driver) {
+    case DriverKind::D2xx:
+      // The platform's library name, found by the loader's normal search
+      // (LD_LIBRARY_PATH on Linux).
+      return Made(std::make_unique<D2xxLibraryDriver>());
+    case DriverKind::Libftdi:
+      if (auto driver = MakeLibftdiDriver()) return Made(std::move(driver));
+      return Failed("this build has no libftdi driver; use --driver d2xx or --driver sim");
+    case DriverKind::Sim:
+      return MakeSimKit(options, clock);
+  }
+  return Failed("no driver");
+}
+
+DriverChoice MakeDriver(const Options& options, Clock& clock) { return MakeBaseDriver(options, clock); }
+
+}  // namespace quillon::app

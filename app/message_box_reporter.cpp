@@ -1,0 +1,38 @@
+#include "app/message_box_reporter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app_resources.h"
+
+namespace quillon::app {
+namespace {
+
+QString DisplayText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // one line break, not two
+  return shown;
+}
+
+}  // namespace
+
+void ShowMessageBox(const Message& message) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppName), DisplayText(message.text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  if (!message.detail.empty()) box.setInformativeText(DisplayText(message.detail));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+void ShowMessageBoxAndExit(const Message& message, int exitCode) {
+  ShowMessageBox(message);
+  std::fflush(nullptr);
+  std::exit(exitCode);
+}
+
+Reporter MakeMessageBoxReporter() { return Reporter(&ShowMessageBox, &ShowMessageBoxAndExit); }
+
+}  // namespace quillon::app

@@ -1,0 +1,63 @@
+#include "app/quillon_app.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_resources.h"
+#include "app/command_line.h"
+#include "app/driver_choice.h"
+#include "app/message_box_reporter.h"
+#include "app/quillon_dlg.h"
+
+namespace quillon::app {
+
+CQuillonApp theApp;
+
+bool CQuillonApp::InitInstance(const Environment& environment) {
+  CQuillonDlg dlg(environment.driver, environment.reporter, environment.clock);
+  dlg.DoModal();
+  return false;
+}
+
+int RunQuillon(int argc, char** argv) {
+  std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "quillon";
+  if (const auto slash = program.find_last_of("/\\"); slash != std::string::npos) program.erase(0, slash + 1);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  const ParseResult parsed = ParseCommandLine(args);
+  switch (parsed.action) {
+    case ParseResult::Action::Help:
+      std::fputs(UsageText(program).c_str(), stdout);
+      return 0;
+    case ParseResult::Action::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case ParseResult::Action::Error:
+      std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), UsageText(program).c_str());
+      return kUsageExitCode;
+    case ParseResult::Action::Run:
+      break;
+  }
+
+  SteadyClock clock;
+  DriverChoice choice = MakeDriver(parsed.options, clock);
+  if (!choice.driver) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.error.c_str());
+    return kUsageExitCode;
+  }
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(kAppName));
+  // A style that draws push buttons in the colours the dialog gives them.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+
+  const Reporter reporter = MakeMessageBoxReporter();
+  theApp.InitInstance({*choice.driver, reporter, clock});
+  return 0;
+}
+
+}  // namespace quillon::app

@@ -1,0 +1,29 @@
+#pragma once
+// The application object and the program's entry: the command line is read
+// before any window exists, then the main window runs modally and the
+// process ends when it has closed.
+
+#include "link/clock.h"
+#include "link/driver.h"
+#include "link/report.h"
+
+namespace quillon::app {
+
+class CQuillonApp {
+ public:
+  struct Environment {
+    Driver& driver;
+    const Reporter& reporter;
+    Clock& clock;
+  };
+
+  // Runs the main window modally; false: the process ends afterwards.
+  bool InitInstance(const Environment& environment);
+};
+
+extern CQuillonApp theApp;
+
+// What main() does; returns the process's exit code.
+int RunQuillon(int argc, char** argv);
+
+}  // namespace quillon::app

@@ -1,0 +1,114 @@
+#pragma once
+// The main window: the kit's read-outs, the settings to program, the trim
+// panel and the pin controls. It owns the driver binding and the pin
+// driver; every message goes through the reporter it is given.
+
+#include <QBrush>
+#include <QIcon>
+#include <optional>
+#include <string>
+
+#include "app/dialog/cdialog.h"
+#include "link/clock.h"
+#include "link/d2xx_binding.h"
+#include "link/driver.h"
+#include "link/pin_driver.h"
+#include "link/report.h"
+
+namespace quillon::app {
+
+class CQuillonDlg : public CDialog {
+  Q_OBJECT
+ public:
+  CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent = nullptr);
+  ~CQuillonDlg() override;
+
+  // Fields bound to the controls (see DoDataExchange).
+  CSpinButtonCtrl Spin1X;
+  CSpinButtonCtrl Spin10X;
+  std::string PartTypeText;
+  std::string CounterText;
+  std::string OpModeText;
+  std::string PowerModeText;
+  std::string TripLevelText;
+  int CounterChoice = -1;
+  int TripLevelChoice = -1;
+  int PowerModeChoice = -1;
+  int OpModeChoice = -1;
+  std::string TrimReadText;
+  std::string TrimEntryText;
+  int DevicePowerChoice = -1;
+  int ResetPinChoice = -1;
+  int TrigPinChoice = -1;
+  std::optional<QBrush> DeviceButtonBrush;
+  std::optional<QBrush> EditBrush;
+  QIcon MainIcon;
+
+  // State the chip operations share with the dialog.
+  int HasInternalCap = 0;
+  int TrimValue = 0;
+
+  D2xx& Link() { return d2xx_; }
+  PinDriver& Pins() { return pins_; }
+
+  void OnSysCommand(unsigned id, long param) override;
+  bool OnInitDialog() override;
+
+  // The trim panel's controls, in the order the colour rule handles them.
+  static const int kTrimPanel[12];
+
+ public slots:
+  // Configuration register.
+  virtual void OnReadDevice() {}
+  virtual void OnProgramDevice() {}
+  virtual void OnUpdate() {}
+  virtual void OnCounter1() {}
+  virtual void OnCounter10() {}
+  virtual void OnCounter100() {}
+  virtual void OnCounter1K() {}
+  virtual void OnCounter10K() {}
+  virtual void OnCounter100K() {}
+  virtual void OnCounter1M() {}
+  virtual void OnAstable() {}
+  virtual void OnMonostable() {}
+  virtual void OnMicroPower() {}
+  virtual void OnLowPower() {}
+  virtual void OnStdTripLevels() {}
+  virtual void OnLowTripLevels() {}
+  // Trim register.
+  virtual void OnTrimKillFocus() {}
+  virtual void OnSpin1X(int /*delta*/) {}
+  virtual void OnSpin10X(int /*delta*/) {}
+  virtual void OnTrimPlus127() {}
+  virtual void OnTrimZero() {}
+  virtual void OnTrimMinus127() {}
+  virtual void OnTrimRead() {}
+  virtual void OnTrimProgram() {}
+  // Pins.
+  virtual void OnPowerOn() {}
+  virtual void OnPowerOff() {}
+  virtual void OnResetHigh() {}
+  virtual void OnResetLow() {}
+  virtual void OnTrigHigh() {}
+  virtual void OnTrigLow() {}
+  virtual void OnNegPulse() {}
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  QBrush OnCtlColor(CDC* pDC, QWidget* pWnd, CtlColor nCtlColor) override;
+  void PostNcDestroy() override;
+
+ private:
+  void ConnectHandlers();
+  void NameControlsForScreenReaders();
+
+  Driver& driver_;
+  const Reporter& reporter_;
+  D2xx d2xx_;
+  PinDriver pins_;
+};
+
+// TrimValue as the trim boxes show it: "%4d".
+std::string FormatTrim(int value);
+
+}  // namespace quillon::app
