@@ -149,6 +149,28 @@ TEST(FramesOnSimKit, OneFailedSampleRepeatsThePreviousBit) {
   EXPECT_EQ(messages.messages, std::vector<std::string>{"Error reading data bus in Bit-Bang mode."});
 }
 
+TEST(FramesOnSimKit, BoardPulledOutMidWriteStoresNothing) {
+  RecordingReporter messages;
+  ManualClock clock;
+  SimKit kit({.trim = 50}, clock);
+  // The link start makes 8 writes and switching the supply on 2 more; the
+  // write frame's 100th write falls among its data bits.
+  FaultDriver faulty(kit, {.writes = {.at = 8 + 2 + 100}});
+  D2xx d2xx(messages);
+  PinDriver pins(d2xx, messages, clock);
+  Frames frames(pins);
+  ASSERT_EQ(d2xx.LoadD2xx(faulty), 0);
+  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  pins.LinkStart();
+  pins.SetPower(1);
+  EXPECT_THROW(frames.WriteFrame(kTrimRegister, kOpcodeWrite, 200), ProcessEnded);
+  EXPECT_EQ(messages.exitCode, 1);
+  EXPECT_EQ(kit.Counts().writes, 8 + 2 + 99);
+  EXPECT_TRUE(kit.Chip().AccessOpen()) << "left open, as the board left it";
+  EXPECT_EQ(kit.Chip().Stores(), 0);
+  EXPECT_EQ(kit.Trim(), 50);
+}
+
 TEST(FramesOnSimKit, ReadsThatNeverAgreeAlternate) {
   RecordingReporter messages;
   SimRig rig(messages, {.trim = 0x40, .trimFaults = {.flickerMask = 0x01}});
