@@ -1,6 +1,7 @@
 #include "link/libftdi_driver.h"
 
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <string>
 
@@ -84,12 +85,41 @@ class LibftdiDriver final : public Driver {
                                  static_cast<unsigned int>(index < 0 ? 0 : index));
     if (result < 0) {
       Remember(result);
+      // libftdi 1.5 reports a failed libusb_open() as -4 and drops libusb's
+      // reason, which tells a missing permission from other faults.
+      if (result == -4) {
+        const int libusb = LibusbOpenResult(static_cast<unsigned int>(index < 0 ? 0 : index));
+        lastError_.text += std::string(" (libusb: ") + libusb_error_name(libusb) + ")";
+      }
       // -3: no device with the id; everything else: found but not opened.
       return result == -3 ? FT_DEVICE_NOT_FOUND : FT_DEVICE_NOT_OPENED;
     }
     open_ = true;
     *handle = Handle();
     return FT_OK;
+  }
+
+  // Opens and closes again the device libftdi failed to open, the way
+  // ftdi_usb_open_desc_index walks the list (it opens every matching device
+  // up to the index), and returns libusb's own result.
+  int LibusbOpenResult(unsigned int index) {
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context_->usb_ctx, &list);
+    if (count < 0) return static_cast<int>(count);
+    int result = LIBUSB_ERROR_NOT_FOUND;
+    for (ssize_t i = 0; i < count; ++i) {
+      libusb_device_descriptor descriptor{};
+      if (libusb_get_device_descriptor(list[i], &descriptor) < 0) continue;
+      if (descriptor.idVendor != kKitVendorId || descriptor.idProduct != kKitProductId) continue;
+      libusb_device_handle* device = nullptr;
+      result = libusb_open(list[i], &device);
+      if (result == LIBUSB_SUCCESS) libusb_close(device);
+      if (result != LIBUSB_SUCCESS || index == 0) break;
+      --index;
+      result = LIBUSB_ERROR_NOT_FOUND;
+    }
+    libusb_free_device_list(list, 1);
+    return result;
   }
 
   FT_STATUS Close(FT_HANDLE handle) {
