@@ -60,7 +60,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(eq + 1);
       hasValue = true;
     }
-    if (name != "--driver" && name != "--sim-part") {
+    if (name != "--driver" && name != "--sim-part" && name != "--trace") {
       return Fail(arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
                                          : "unexpected argument '" + arg + "'");
     }
@@ -72,6 +72,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseDriver(value, result.options.driver)) {
         return Fail("unknown driver '" + value + "' (d2xx, libftdi or sim)");
       }
+    } else if (name == "--trace") {
+      if (value.empty()) return Fail("option '--trace' needs a file name");
+      result.options.tracePath = value;
     } else {
       if (!ParseSimPart(value, result.options.simPart)) {
         return Fail("unknown chip part '" + value + "' (ZT7410 or ZT7410C)");
@@ -87,7 +90,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText(const std::string& programName) {
   const char* defaultDriver = Options::DefaultDriver() == DriverKind::D2xx ? "d2xx" : "libftdi";
-  return "Usage: " + programName + " [--driver d2xx|libftdi|sim] [--sim-part ZT7410|ZT7410C]\n"
+  return "Usage: " + programName + " [--driver d2xx|libftdi|sim] [--sim-part ZT7410|ZT7410C] [--trace FILE]\n"
          "\n"
          "Control panel for the ZT7410 / ZT7410C timer evaluation kit.\n"
          "\n"
@@ -97,6 +100,8 @@ std::string UsageText(const std::string& programName) {
          "                      libftdi  the open libftdi1 driver\n"
          "                      sim      a simulated kit, no board needed\n"
          "  --sim-part PART   chip of the simulated kit: ZT7410 or ZT7410C (default)\n"
+         "  --trace FILE      record every bus call to FILE, a waveform in VCD format\n"
+         "                    (GTKWave, PulseView)\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n";
 }

@@ -13,6 +13,7 @@ struct Options {
   DriverKind driver = DefaultDriver();
   std::string simPart = "ZT7410C";  // the simulated kit's chip
   bool simPartGiven = false;
+  std::string tracePath;  // empty: no bus trace
 
   static constexpr DriverKind DefaultDriver() {
 #if defined(_WIN32)

@@ -4,6 +4,7 @@
 
 #include "link/d2xx_library_driver.h"
 #include "link/libftdi_driver.h"
+#include "link/trace_driver.h"
 
 #if QUILLON_HAVE_SIM_KIT
 #include "sim/sim_kit.h"
@@ -46,6 +47,14 @@ DriverChoice MakeBaseDriver(const Options& options, Clock& clock) {
   return Failed("no driver");
 }
 
-DriverChoice MakeDriver(const Options& options, Clock& clock) { return MakeBaseDriver(options, clock); }
+DriverChoice MakeDriver(const Options& options, Clock& clock) {
+  DriverChoice base = MakeBaseDriver(options, clock);
+  if (!base.driver || options.tracePath.empty()) return base;
+  // The file is opened here, before any window and before the bus is touched.
+  std::string error;
+  std::unique_ptr<Driver> traced = TraceDriver::Create(std::move(base.driver), clock, options.tracePath, error);
+  if (!traced) return Failed(error);
+  return Made(std::move(traced));
+}
 
 }  // namespace quillon::app

@@ -41,6 +41,17 @@ std::unique_ptr<TraceDriver> TraceDriver::Create(Driver& inner, const Clock& clo
   return trace;
 }
 
+std::unique_ptr<TraceDriver> TraceDriver::Create(std::unique_ptr<Driver> inner, const Clock& clock,
+                                                 const std::string& path, std::string& error) {
+  if (!inner) {
+    error = "No driver to trace.";
+    return nullptr;
+  }
+  std::unique_ptr<TraceDriver> trace = Create(*inner, clock, path, error);
+  if (trace) trace->owned_ = std::move(inner);
+  return trace;
+}
+
 TraceDriver::TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdWriter> file)
     : inner_(inner), clock_(clock), file_(std::move(file)), origin_(clock.NowMicros()) {
   VcdWriter& f = *file_;

@@ -39,6 +39,9 @@ class TraceDriver final : public Driver {
   // written. Both references must outlive the driver.
   static std::unique_ptr<TraceDriver> Create(Driver& inner, const Clock& clock, const std::string& path,
                                              std::string& error);
+  // The same, owning the inner driver (dropped with it on failure).
+  static std::unique_ptr<TraceDriver> Create(std::unique_ptr<Driver> inner, const Clock& clock,
+                                             const std::string& path, std::string& error);
   ~TraceDriver() override;  // stamps the end of the trace and closes the file
   TraceDriver(const TraceDriver&) = delete;
   TraceDriver& operator=(const TraceDriver&) = delete;
@@ -69,6 +72,7 @@ class TraceDriver final : public Driver {
   void OnGetBitMode(std::int64_t time, const UCHAR* value, FT_STATUS status);
   void OnPurge(std::int64_t time, FT_STATUS status);
 
+  std::unique_ptr<Driver> owned_;  // set when the trace owns its inner driver
   Driver& inner_;
   const Clock& clock_;
   std::unique_ptr<VcdWriter> file_;
