@@ -7,8 +7,22 @@
 #include <string_view>
 #include <utility>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace quillon {
 namespace {
+
+bool Truncate(std::FILE* file, long long size) {
+#if defined(_WIN32)
+  return _chsize_s(_fileno(file), size) == 0;
+#else
+  return ::ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+#endif
+}
 
 // Identifier codes: printable characters, less '#' and '$', which simple
 // readers take for a time stamp or a keyword.
@@ -46,11 +60,15 @@ std::unique_ptr<VcdWriter> VcdWriter::Open(const std::string& path, std::string&
                          : Reason(path, "Cannot write", errno != 0 ? errno : EINVAL);
     return nullptr;
   }
+  // Unbuffered: each step is one write of its own, and nothing is left in
+  // a buffer for the end of the process to write late or half.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return std::unique_ptr<VcdWriter>(new VcdWriter(file, path));
 }
 
 VcdWriter::VcdWriter(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
   pending_.reserve(256);
+  step_.reserve(512);
 }
 
 VcdWriter::~VcdWriter() {
@@ -93,7 +111,7 @@ bool VcdWriter::WriteHeader(const std::string& top, const std::string& comment) 
     h += '\n';
   }
   h += "$end\n";
-  return Put(h.data(), h.size()) && Flush();
+  return Put(h);
 }
 
 void VcdWriter::Set(int signal, char value) {
@@ -111,31 +129,25 @@ bool VcdWriter::Step(std::int64_t time) {
     return false;
   }
   char stamp[32];
-  const int length = std::snprintf(stamp, sizeof stamp, "#%" PRId64 "\n", time);
+  std::snprintf(stamp, sizeof stamp, "#%" PRId64 "\n", time);
   lastTime_ = time;
-  const bool ok = Put(stamp, static_cast<std::size_t>(length)) && Put(pending_.data(), pending_.size()) && Flush();
+  step_.assign(stamp);
+  step_ += pending_;
   pending_.clear();
-  return ok;
+  return Put(step_);
 }
 
-bool VcdWriter::Put(const char* data, std::size_t size) {
+bool VcdWriter::Put(const std::string& text) {
   if (Failed()) return false;
   errno = 0;
-  if (std::fwrite(data, 1, size, file_) != size) {
-    error_ = Reason(path_, "Could not write to", errno != 0 ? errno : EIO);
-    return false;
+  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size()) {
+    goodSize_ += static_cast<long long>(text.size());
+    return true;
   }
-  return true;
-}
-
-bool VcdWriter::Flush() {
-  if (Failed()) return false;
-  errno = 0;
-  if (std::fflush(file_) != 0) {
-    error_ = Reason(path_, "Could not write to", errno != 0 ? errno : EIO);
-    return false;
-  }
-  return true;
+  error_ = Reason(path_, "Could not write to", errno != 0 ? errno : EIO);
+  // A step cut short would end the file in the middle of a value.
+  Truncate(file_, goodSize_);
+  return false;
 }
 
 }  // namespace quillon

@@ -1,7 +1,9 @@
 #pragma once
 // A Value Change Dump file (IEEE 1364) written as it goes. Every step is
-// pushed to the operating system before Step() returns, and a VCD file has
-// no trailer, so whatever ends the process leaves a complete, valid file.
+// handed to the operating system in one write before Step() returns, and a
+// VCD file has no trailer, so whatever ends the process leaves a complete,
+// valid file. A write that fails (a full disk) cuts the file back to the
+// last whole step and ends the writing.
 //
 // Every signal is one bit wide. A byte is declared as eight bits of one
 // vector ("bus [0]" .. "bus [7]"): GTKWave joins them into bus[7:0], and
@@ -46,8 +48,7 @@ class VcdWriter {
 
  private:
   VcdWriter(std::FILE* file, std::string path);
-  bool Put(const char* data, std::size_t size);
-  bool Flush();
+  bool Put(const std::string& text);
 
   struct Signal {
     std::string scope;
@@ -60,7 +61,9 @@ class VcdWriter {
   std::FILE* file_;
   std::string path_;
   std::vector<Signal> signals_;
-  std::string pending_;
+  std::string pending_;  // changes since the last step
+  std::string step_;     // the step being written
+  long long goodSize_ = 0;  // bytes of whole steps on disk
   std::int64_t lastTime_ = 0;
   std::string error_;
 };

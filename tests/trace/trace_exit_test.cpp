@@ -2,7 +2,10 @@
 // destructors: the trace must already be on disk, complete and valid.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,6 +88,44 @@ TEST(TraceDeathTest, AFailedWriteEndsTheProcessWithTheTraceComplete) {
   EXPECT_EQ(failed.bus, bytes.back());
   EXPECT_EQ(steps.back().call, "");
   EXPECT_GT(steps.back().time, failed.time);
+}
+
+// Traces a link start onto a disk with room for the header and a few steps
+// only; ends the process with 0 when the bus went on regardless.
+[[noreturn]] void TraceOntoAFullDisk(const std::string& path) {
+  RecordingDriver driver;
+  ManualClock clock;
+  std::string error;
+  auto trace = TraceDriver::Create(driver, clock, path, error);
+  if (!trace) std::exit(3);
+  struct stat header {};
+  ::stat(path.c_str(), &header);
+  const auto room = static_cast<rlim_t>(header.st_size + 100);
+  const rlimit limit{room, room};
+  std::signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails with EFBIG
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(4);
+  RecordingReporter messages;
+  D2xx d2xx(messages);
+  PinDriver pins(d2xx, messages, clock);
+  d2xx.LoadD2xx(*trace);
+  d2xx.D2xxOpen(0);
+  pins.LinkStart();
+  const bool busWentOn = driver.Count("FT_Write") == 8 && driver.Count("FT_SetBitMode") == 5;
+  std::exit(busWentOn && !trace->WriteError().empty() ? 0 : 5);
+}
+
+TEST(TraceDeathTest, AFullDiskStopsTheTraceAtAWholeStepWhileTheBusGoesOn) {
+  const std::string path = TempTracePath();
+  EXPECT_EXIT(TraceOntoAFullDisk(path), ::testing::ExitedWithCode(0),
+              "Bus trace stopped\\. Could not write to the trace file .*: File too large");
+
+  const VcdFile file = ParseVcd(ReadWholeFile(path));
+  std::remove(path.c_str());
+  ASSERT_EQ(file.error, "");  // no step cut in half
+  const std::vector<TraceStep> steps = StepsOf(file);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_LT(steps.size(), 13u);
+  for (const TraceStep& s : steps) EXPECT_TRUE(s.call == "FT_Write" || s.call == "FT_SetBitMode") << s.call;
 }
 
 }  // namespace
