@@ -1,6 +1,8 @@
 #include "tests/trace/read_device_trace.h"
 
 #include "chip/frames.h"
+#include "chip/timer_chip.h"
+#include "chip/wait_cursor.h"
 #include "link/clock.h"
 #include "link/d2xx_binding.h"
 #include "link/pin_driver.h"
@@ -20,18 +22,15 @@ ReadDeviceRun RecordReadDevice(const std::string& path, const SimKitOptions& opt
     D2xx d2xx(messages);
     PinDriver pins(d2xx, messages, clock);
     Frames frames(pins);
+    NoWaitCursor cursor;
+    TimerChip chip(pins, frames, cursor);
     d2xx.LoadD2xx(*trace);
     d2xx.D2xxOpen(0);
     pins.LinkStart();
     pins.SetPower(1);
-    do {
-      pins.SleepMs(50);
-      frames.ReadFrame(kConfigRegister, kOpcodeRead);
-      run.attempts.push_back(frames.ReadBits);
-    } while (run.attempts.size() < 10 &&
-             (run.attempts.size() < 2 || run.attempts.back() != run.attempts[run.attempts.size() - 2]));
-    pins.SetResetB(0);
-    pins.SetResetB(1);
+    ConfigReadout readout;
+    chip.ReadDevice(readout);
+    run.attempts.assign(static_cast<std::size_t>(chip.LastReadCount), frames.ReadBits);
   }
   trace.reset();
   run.counts = kit.Counts();

@@ -1,7 +1,7 @@
 #pragma once
-// Read Device on the simulated kit with the bus traced, as the panel does
-// it: link start, supply on, read frames 50 ms apart until two in a row
-// agree (at most 10), then a Reset-B pulse.
+// Read Device on the simulated kit with the bus traced, as the panel runs
+// it: link start, supply on, then the chip operation (read frames 50 ms
+// apart until two in a row agree, at most 10, then a Reset-B pulse).
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@ namespace quillon::test {
 
 struct ReadDeviceRun {
   std::string error;                 // the trace could not be created
-  std::vector<std::string> attempts;  // ReadBits of every read frame
+  std::vector<std::string> attempts;  // ReadBits of every read frame (the kit's register does not move)
   SimKitCounts counts;               // what reached the kit
   std::uint8_t finalLatch = 0;
 };
