@@ -16,8 +16,9 @@
 //          returned a non-zero status. A failed call changes no level.
 // Unknown levels (before the first write, read or bit-mode setting) are x.
 //
-// Every step is on disk when the call returns, and an exit hook stamps the
-// end of the trace, so the file is complete however the process ends.
+// Every step reaches the operating system before the call returns, and an
+// exit hook stamps the end of the trace, so the file is complete however
+// the process ends.
 // Two calls in the same microsecond (or on a manual clock that only moves
 // when someone sleeps) are spread 1 us apart, and the trace keeps that lead,
 // so a sleep is always exactly its own length in the file.
