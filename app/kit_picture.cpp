@@ -9,13 +9,37 @@
 #include "app/app_resources.h"
 
 namespace quillon::app {
+namespace {
+
+constexpr QRgb kGrey = qRgb(192, 192, 192);
+constexpr QRgb kPanel = qRgb(24, 64, 176);
+constexpr QRgb kPanelEdge = qRgb(0, 0, 96);
+
+void AddRamp(QList<QRgb>& palette, QRgb from, QRgb to, int steps) {
+  for (int i = 0; i < steps; ++i) {
+    auto mix = [&](int a, int b) { return a + (b - a) * i / (steps - 1); };
+    palette << qRgb(mix(qRed(from), qRed(to)), mix(qGreen(from), qGreen(to)), mix(qBlue(from), qBlue(to)));
+  }
+}
+
+QList<QRgb> KitPalette() {
+  QList<QRgb> palette;
+  AddRamp(palette, kGrey, qRgb(0, 0, 0), 64);      // black text on grey
+  AddRamp(palette, kPanel, qRgb(255, 255, 255), 64);  // white logo on blue
+  AddRamp(palette, kPanelEdge, kPanel, 32);
+  AddRamp(palette, kPanelEdge, kGrey, 32);
+  palette.resize(256, qRgb(0, 0, 0));
+  return palette;
+}
+
+}  // namespace
 
 QImage KitPictureImage(qreal devicePixelRatio) {
   constexpr int kWidth = 118;
   constexpr int kHeight = 106;
   const qreal scale = devicePixelRatio > 1.0 ? devicePixelRatio : 1.0;
   QImage image(qRound(kWidth * scale), qRound(kHeight * scale), QImage::Format_RGB32);
-  image.fill(QColor(192, 192, 192));
+  image.fill(QColor(kGrey));
 
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -23,8 +47,8 @@ QImage KitPictureImage(qreal devicePixelRatio) {
   painter.scale(scale, scale);
 
   // The blue panel.
-  painter.setPen(QPen(QColor(0, 0, 96), 1));
-  painter.setBrush(QColor(24, 64, 176));
+  painter.setPen(QPen(QColor(kPanelEdge), 1));
+  painter.setBrush(QColor(kPanel));
   painter.drawRoundedRect(QRectF(6.5, 6.5, 105, 44), 8, 8);
 
   // The logo: a triangular mark followed by the maker's lettering.
@@ -62,11 +86,9 @@ QImage KitPictureImage(qreal devicePixelRatio) {
   painter.drawText(QRectF(0, 78, kWidth, 22), Qt::AlignCenter, QStringLiteral("Demo Kit"));
   painter.end();
 
-  // 8 bits per pixel with a palette, as the bitmap is kept.
-  QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-  QList<QRgb> palette = indexed.colorTable();
-  palette.resize(256, qRgb(0, 0, 0));
-  indexed.setColorTable(palette);
+  // 8 bits per pixel with a palette, as the bitmap is kept: the picture's
+  // own colours and the blends between them that smooth edges make.
+  QImage indexed = image.convertToFormat(QImage::Format_Indexed8, KitPalette(), Qt::ThresholdDither);
   indexed.setDevicePixelRatio(scale);
   return indexed;
 }

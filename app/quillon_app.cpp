@@ -22,6 +22,12 @@ bool CQuillonApp::InitInstance(const Environment& environment) {
   return false;
 }
 
+void SetUpApplication() {
+  QApplication::setApplicationName(QString::fromLatin1(kAppName));
+  // A style that draws push buttons in the colours the dialog gives them.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+}
+
 int RunQuillon(int argc, char** argv) {
   std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "quillon";
   if (const auto slash = program.find_last_of("/\\"); slash != std::string::npos) program.erase(0, slash + 1);
@@ -51,9 +57,7 @@ int RunQuillon(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromLatin1(kAppName));
-  // A style that draws push buttons in the colours the dialog gives them.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  SetUpApplication();
 
   const Reporter reporter = MakeMessageBoxReporter();
   theApp.InitInstance({*choice.driver, reporter, clock});

@@ -23,6 +23,9 @@ class CQuillonApp {
 
 extern CQuillonApp theApp;
 
+// Name and style of the running application (also for tests).
+void SetUpApplication();
+
 // What main() does; returns the process's exit code.
 int RunQuillon(int argc, char** argv);
 

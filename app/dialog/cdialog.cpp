@@ -115,6 +115,9 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, int row) {
       // push button of the template presses itself.
       button->setAutoDefault(false);
       button->setDefault(control.kind == ControlKind::DefPushButton);
+      // The standard commands go to their handlers.
+      if (control.id == IDOK) connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+      if (control.id == IDCANCEL) connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
       widget = button;
       break;
     }
@@ -282,7 +285,7 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
   const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
     // A focused push button takes Enter; otherwise it is the OK command.
-    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
     if (button != nullptr && button->window() == this && button->isVisible() && button->isEnabled()) {
       button->click();
     } else {

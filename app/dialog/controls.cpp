@@ -50,7 +50,7 @@ void AutoRadioButton::keyPressEvent(QKeyEvent* event) {
   for (std::ptrdiff_t tries = 1; tries < count; ++tries) {
     index = (index + step + count) % count;
     AutoRadioButton* next = group_[static_cast<std::size_t>(index)];
-    if (next->isVisible() && next->isEnabled()) {
+    if (!next->isHidden() && next->isEnabled()) {
       next->setFocus(Qt::TabFocusReason);
       next->click();
       return;

@@ -1,13 +1,14 @@
 #include "app/dialog/dialog_font.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 
 #include "app/dialog/dialog_units.h"
 
@@ -45,40 +46,49 @@ int RequiredTextWidth(const ControlTemplate& control, const QFont& font) {
   const QString text = TextOf(control);
   if (text.isEmpty()) return 0;
   const QFontMetrics metrics(font);
+  // What must not be cut off is the ink of the text, drawn from the origin.
+  const QRect ink = metrics.boundingRect(text);
+  const int inkRight = ink.x() + ink.width();
   QStyle* style = QApplication::style();
+  const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
   switch (control.kind) {
     case ControlKind::Static:
-      return metrics.horizontalAdvance(text);
+      return inkRight;
     case ControlKind::PushButton:
-    case ControlKind::DefPushButton: {
-      // The label is drawn inside the button's frame.
-      const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
-      return metrics.horizontalAdvance(text) + 2 * frame;
-    }
+    case ControlKind::DefPushButton:
+    case ControlKind::GroupBox:
+      // Centred inside the frame.
+      return ink.width() + 2 * frame;
     case ControlKind::AutoRadioButton: {
+      // The label starts after the indicator and its spacing.
       QRadioButton probe(text);
       probe.setFont(font);
-      return probe.sizeHint().width();
+      probe.resize(1000, 100);
+      QStyleOptionButton option;
+      option.initFrom(&probe);
+      option.text = text;
+      const QRect label = style->subElementRect(QStyle::SE_RadioButtonContents, &option, &probe);
+      return label.x() + inkRight;
     }
-    case ControlKind::GroupBox:
-      // The caption sits on the frame, clear of its corners.
-      return metrics.horizontalAdvance(text) + 4 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
     default:
       return 0;  // texts that are not shown (up-down controls)
   }
 }
 
-bool TemplateFits(const DialogTemplate& dialog, const QFont& font) {
+int TemplateOverflow(const DialogTemplate& dialog, const QFont& font) {
   const BaseUnits base = DialogBaseUnits(font);
   const QFontMetrics metrics(font);
+  int overflow = 0;
   for (const ControlTemplate& control : dialog.controls) {
-    if (RequiredTextWidth(control, font) > DialogX(control.w, base)) return false;
+    overflow += std::max(0, RequiredTextWidth(control, font) - DialogX(control.w, base));
     const bool showsText = control.kind == ControlKind::Static || control.kind == ControlKind::AutoRadioButton ||
                            control.kind == ControlKind::PushButton || control.kind == ControlKind::DefPushButton;
-    if (showsText && !control.text.empty() && metrics.height() > DialogY(control.h, base)) return false;
+    if (showsText && !control.text.empty()) overflow += std::max(0, metrics.height() - DialogY(control.h, base));
   }
-  return true;
+  return overflow;
 }
+
+bool TemplateFits(const DialogTemplate& dialog, const QFont& font) { return TemplateOverflow(dialog, font) == 0; }
 
 QFont DialogFont(const DialogTemplate& dialog) {
   static QHash<QString, QFont> chosen;  // by template and style
@@ -88,22 +98,23 @@ QFont DialogFont(const DialogTemplate& dialog) {
   const QString face = QString::fromUtf8(dialog.fontFace.data(), static_cast<qsizetype>(dialog.fontFace.size()));
   // The template's face as the font system resolves it (itself, or the
   // substitute the machine names for it), then the fallbacks present.
+  // A family the machine lacks resolves to some other installed sans font,
+  // which is tried like any other.
   QStringList families{face};
-  const QStringList installed = QFontDatabase::families();
-  for (const QString& family : FallbackFamilies()) {
-    if (installed.contains(family, Qt::CaseInsensitive)) families << family;
-  }
+  families << FallbackFamilies();
 
+  // Largest size first: a smaller size of a close face beats clipped
+  // text. Where nothing fits, the one that clips least.
   QFont result = MakeFont(face, dialog.pointSize);
-  bool found = false;
-  // Largest size first: a smaller size of a close face beats nothing.
-  for (qreal size = dialog.pointSize; size >= dialog.pointSize * 0.75 && !found; size -= 0.25) {
+  int least = TemplateOverflow(dialog, result);
+  for (qreal size = dialog.pointSize; size >= dialog.pointSize * 0.75 && least > 0; size -= 0.25) {
     for (const QString& family : families) {
-      QFont candidate = MakeFont(family, size);
-      if (TemplateFits(dialog, candidate)) {
+      const QFont candidate = MakeFont(family, size);
+      const int overflow = TemplateOverflow(dialog, candidate);
+      if (overflow < least) {
         result = candidate;
-        found = true;
-        break;
+        least = overflow;
+        if (least == 0) break;
       }
     }
   }

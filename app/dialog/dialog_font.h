@@ -12,6 +12,9 @@ namespace quillon::app {
 // given font, with the application's style; 0 for controls without text.
 int RequiredTextWidth(const ControlTemplate& control, const QFont& font);
 
+// Pixels of text and text height cut off in all controls together.
+int TemplateOverflow(const DialogTemplate& dialog, const QFont& font);
+
 // Whether every text of the template fits its control when the template is
 // laid out in the font.
 bool TemplateFits(const DialogTemplate& dialog, const QFont& font);

@@ -1,0 +1,37 @@
+// Not a test: renders the main window on the simulated kit with the
+// platform it is given and saves what the screen shows of it, e.g.
+//   xvfb-run -s "-screen 0 1024x768x24" build/tests/app/quillon_screenshot docs/main-window.png
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/quillon_app.h"
+#include "app/quillon_dlg.h"
+#include "link/clock.h"
+#include "link/report.h"
+#include "sim/sim_kit.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [--trim]\n", argv[0]);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  quillon::app::SetUpApplication();
+  quillon::ManualClock clock;
+  quillon::SimKit kit(quillon::SimKitOptions{}, clock);
+  const quillon::Reporter reporter;
+  quillon::app::CQuillonDlg dlg(kit, reporter, clock);
+  dlg.Create();
+  if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("--trim")) dlg.HasInternalCap = 1;
+  dlg.show();
+  if (!QTest::qWaitForWindowExposed(&dlg)) return 1;
+  QTest::qWait(500);
+  const QPixmap shot = dlg.screen()->grabWindow(dlg.winId());
+  const bool saved = shot.save(QString::fromLocal8Bit(argv[1]));
+  dlg.DestroyWindow();
+  return saved ? 0 : 1;
+}
