@@ -2,24 +2,92 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "tests/support/recording_driver.h"
 #include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
 
+using Strings = std::vector<std::string>;
+
+// A clock that notes each sleep among the driver's calls, so a trace shows
+// where the sleeps fall between the bus calls. Nothing waits.
+class TracingClock final : public Clock {
+ public:
+  explicit TracingClock(RecordingDriver& driver) : driver_(driver) {}
+  std::int64_t NowMicros() const override { return now_; }
+  void SleepMs(int milliseconds) override {
+    driver_.calls.push_back({"Sleep", static_cast<std::uint32_t>(milliseconds)});
+    now_ += std::int64_t{milliseconds} * 1000;
+  }
+
+ private:
+  RecordingDriver& driver_;
+  std::int64_t now_ = 0;
+};
+
+// The calls in short: W<byte> a write, M a bit-mode call with mask 0xF7 and
+// mode 0xFF (M<mask><mode> for any other), G a sample, P<mask> a purge,
+// S<ms> a sleep.
+std::string Trace(const std::vector<Call>& calls) {
+  std::string out;
+  char item[32];
+  for (const Call& c : calls) {
+    if (c.name == "FT_Write") {
+      std::snprintf(item, sizeof item, c.b == 1 ? "W%02X" : "W%02X/%u", c.a, c.b);
+    } else if (c.name == "FT_SetBitMode") {
+      std::snprintf(item, sizeof item, c.a == 0xF7 && c.b == 0xFF ? "M" : "M%02X%02X", c.a, c.b);
+    } else if (c.name == "FT_GetBitMode") {
+      std::snprintf(item, sizeof item, "G");
+    } else if (c.name == "FT_Purge") {
+      std::snprintf(item, sizeof item, "P%u", c.a);
+    } else if (c.name == "Sleep") {
+      std::snprintf(item, sizeof item, "S%u", c.a);
+    } else {
+      std::snprintf(item, sizeof item, "%s", c.name.c_str());
+    }
+    if (!out.empty()) out += ' ';
+    out += item;
+  }
+  return out;
+}
+
+constexpr const char* kIdleSequence = "W00 M W80 M S50 W80 M W00 W00 M W80 W80 M W00";
+
 // A pin driver bound to a recording driver, the device opened.
 struct PinFixture : ::testing::Test {
   RecordingReporter messages;
   RecordingDriver driver;
-  ManualClock clock;
+  TracingClock clock{driver};
   D2xx d2xx{messages};
   PinDriver pins{d2xx, messages, clock};
 
   void SetUp() override {
     ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
     ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-    driver.calls.clear();
+    driver.ClearCalls();
+  }
+
+  // LinkStart, then forget its calls.
+  void Idle() {
+    ASSERT_EQ(pins.LinkStart(), 0);
+    driver.ClearCalls();
+  }
+
+  // Runs an operation that must end the process; returns its exit code.
+  int Ends(const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const ProcessEnded& ended) {
+      return ended.exitCode;
+    }
+    return -1;
   }
 };
 
@@ -33,10 +101,246 @@ TEST_F(PinFixture, FirstLinkStartWritesTheIdleSequence) {
       EXPECT_EQ(c.b, 0xFFu);
     }
   }
-  EXPECT_EQ(clock.SleptMs(), 50);
+  // Bit-mode calls before the 2nd byte, right after it (then the sleep), and
+  // before the 4th, 6th and 8th.
+  EXPECT_EQ(Trace(driver.calls), kIdleSequence);
   EXPECT_EQ(pins.PinLatch, 0x00);
+  EXPECT_EQ(pins.DirectionMask, 0xF7);
   EXPECT_EQ(pins.Levels.PacingLevel, 0);
+  EXPECT_EQ(pins.Levels.PowerOn, 0);
+  EXPECT_EQ(pins.Levels.ResetLevel, 1);
+  EXPECT_EQ(pins.Levels.TrigLevel, 1);
+  EXPECT_EQ(pins.Levels.EnableLevel, 1);
   EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PinFixture, NothingIsWrittenBeforeLinkStart) {
+  EXPECT_EQ(pins.PinLatch, 0x00);
+  EXPECT_EQ(pins.DirectionMask, 0x00);
+  EXPECT_EQ(pins.Levels.ResetLevel, 1);
+  EXPECT_EQ(pins.Levels.TrigLevel, 1);
+  EXPECT_EQ(pins.Levels.EnableLevel, 0);
+  EXPECT_TRUE(driver.calls.empty());
+}
+
+// One operation from the idle state (after LinkStart and `before`).
+struct PinCase {
+  const char* name;
+  std::function<void(PinDriver&)> before;
+  std::function<void(PinDriver&)> act;
+  const char* trace;
+  std::uint8_t latch;
+  int PinLevels::*field;
+  int level;
+};
+
+void PrintTo(const PinCase& c, std::ostream* os) { *os << c.name; }
+
+struct PinCases : PinFixture, ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(PinCases, WritesThroughAndPaces) {
+  const PinCase& c = GetParam();
+  Idle();
+  if (c.before) c.before(pins);
+  driver.ClearCalls();
+  c.act(pins);
+  EXPECT_EQ(Trace(driver.calls), c.trace);
+  EXPECT_EQ(pins.PinLatch, c.latch);
+  EXPECT_EQ(pins.Levels.*c.field, c.level);
+  EXPECT_EQ(pins.DirectionMask, 0xF7);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+const auto kNone = std::function<void(PinDriver&)>{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, PinCases,
+    ::testing::Values(
+        PinCase{"TrigLow", kNone, [](PinDriver& p) { p.SetTrigB(0); }, "W04 M W84", 0x84,
+                &PinLevels::TrigLevel, 0},
+        PinCase{"TrigLowWithD7High", [](PinDriver& p) { p.Toggle_D7(1); },
+                [](PinDriver& p) { p.SetTrigB(0); }, "W84 M W04", 0x04, &PinLevels::TrigLevel, 0},
+        PinCase{"TrigHighAgain", [](PinDriver& p) { p.SetTrigB(0); },
+                [](PinDriver& p) { p.SetTrigB(1); }, "W80 M W00", 0x00, &PinLevels::TrigLevel, 1},
+        PinCase{"PowerOn", kNone, [](PinDriver& p) { p.SetPower(1); }, "W02 M W82", 0x82,
+                &PinLevels::PowerOn, 1},
+        PinCase{"PowerOffAgain", [](PinDriver& p) { p.SetPower(1); },
+                [](PinDriver& p) { p.SetPower(0); }, "W80 M W00", 0x00, &PinLevels::PowerOn, 0},
+        PinCase{"ResetLow", kNone, [](PinDriver& p) { p.SetResetB(0); }, "W10 M W90", 0x90,
+                &PinLevels::ResetLevel, 0},
+        PinCase{"EnableLow", kNone, [](PinDriver& p) { p.SetEnable(0); }, "W20 M WA0", 0xA0,
+                &PinLevels::EnableLevel, 0},
+        // The same level again still costs a write and a pacing step.
+        PinCase{"ResetHighWhenHigh", kNone, [](PinDriver& p) { p.SetResetB(1); }, "W00 M W80", 0x80,
+                &PinLevels::ResetLevel, 1},
+        PinCase{"PowerOffWhenOff", kNone, [](PinDriver& p) { p.SetPower(0); }, "W00 M W80", 0x80,
+                &PinLevels::PowerOn, 0},
+        // Any other level: the field keeps it, the bus bit is as for 1.
+        PinCase{"Reset48DrivesHigh", [](PinDriver& p) { p.SetResetB(0); },
+                [](PinDriver& p) { p.SetResetB(48); }, "W80 M W00", 0x00, &PinLevels::ResetLevel, 48},
+        PinCase{"TrigMinus1DrivesHigh", [](PinDriver& p) { p.SetTrigB(0); },
+                [](PinDriver& p) { p.SetTrigB(-1); }, "W80 M W00", 0x00, &PinLevels::TrigLevel, -1},
+        PinCase{"Enable2DrivesHigh", [](PinDriver& p) { p.SetEnable(0); },
+                [](PinDriver& p) { p.SetEnable(2); }, "W80 M W00", 0x00, &PinLevels::EnableLevel, 2},
+        PinCase{"Power2SwitchesOn", kNone, [](PinDriver& p) { p.SetPower(2); }, "W02 M W82", 0x82,
+                &PinLevels::PowerOn, 2},
+        PinCase{"ToggleTwice", kNone, [](PinDriver& p) { p.Toggle_D7(2); }, "M W80 M W00", 0x00,
+                &PinLevels::PacingLevel, 0},
+        PinCase{"ToggleOnceFromHigh", [](PinDriver& p) { p.Toggle_D7(1); },
+                [](PinDriver& p) { p.Toggle_D7(1); }, "M W00", 0x00, &PinLevels::PacingLevel, 0},
+        PinCase{"ToggleZero", kNone, [](PinDriver& p) { p.Toggle_D7(0); }, "", 0x00,
+                &PinLevels::PacingLevel, 0},
+        PinCase{"ToggleNegative", kNone, [](PinDriver& p) { p.Toggle_D7(-3); }, "", 0x00,
+                &PinLevels::PacingLevel, 0},
+        PinCase{"SampleWritesNothing", kNone, [](PinDriver& p) { p.ReadSense(); }, "G", 0x00,
+                &PinLevels::SenseLevel, 1},
+        // Odd pacing count since the last reset: the reset's first write
+        // already drops D7, and its first pacing step writes the same byte.
+        PinCase{"ShutdownFromD7High", [](PinDriver& p) { p.Toggle_D7(1); },
+                [](PinDriver& p) { EXPECT_EQ(p.LinkShutdown(), 0); },
+                "W00 M W00 M S50 W00 M W80 W80 M W00 W00 M W80 P1", 0x80, &PinLevels::PacingLevel, 1},
+        PinCase{"ShutdownFromD7Low", kNone, [](PinDriver& p) { EXPECT_EQ(p.LinkShutdown(), 0); },
+                "W00 M W80 M S50 W80 M W00 W00 M W80 W80 M W00 P1", 0x00, &PinLevels::PacingLevel, 0}),
+    [](const ::testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PinFixture, ReadSenseTakesTheInvertedBit3Only) {
+  Idle();
+  const struct {
+    UCHAR bus;
+    int sense;
+  } cases[] = {{0x00, 1}, {0x08, 0}, {0xFF, 0}, {0xF7, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bus);
+    driver.pins = c.bus;
+    pins.Levels.SenseLevel = 1 - c.sense;
+    pins.ReadSense();
+    EXPECT_EQ(pins.Levels.SenseLevel, c.sense);
+  }
+  EXPECT_EQ(Trace(driver.calls), "G G G G");
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PinFixture, FailedSampleKeepsTheLastSenseLevel) {
+  driver.failAt["FT_GetBitMode"] = {{1, FT_IO_ERROR}, {3, 0xDEADBEEF}};
+  pins.ReadSense();  // no sample has succeeded yet
+  EXPECT_EQ(pins.Levels.SenseLevel, 0);
+  pins.ReadSense();
+  EXPECT_EQ(pins.Levels.SenseLevel, 1);
+  driver.pins = 0x08;
+  pins.ReadSense();
+  EXPECT_EQ(pins.Levels.SenseLevel, 1);
+  EXPECT_EQ(messages.messages,
+            (Strings{"Error reading data bus in Bit-Bang mode.", "Error reading data bus in Bit-Bang mode."}));
+  EXPECT_EQ(Trace(driver.calls), "G G G");
+}
+
+TEST_F(PinFixture, BitsZeroThreeAndSixAreNeverDriven) {
+  pins.LinkStart();
+  for (int level : {0, 1, 48, -1}) {
+    pins.SetPower(level);
+    pins.SetTrigB(level);
+    pins.SetResetB(level);
+    pins.SetEnable(level);
+    pins.Toggle_D7(3);
+  }
+  pins.LinkShutdown();
+  ASSERT_GT(driver.Writes().size(), 40u);
+  for (std::uint8_t byte : driver.Writes()) EXPECT_EQ(byte & 0x49, 0) << int(byte);
+  EXPECT_EQ(driver.Count("FT_SetBitMode"), 5 + 4 * (4 + 3) + 5);
+  for (const Call& c : driver.calls) {
+    if (c.name == "FT_SetBitMode") {
+      EXPECT_EQ(c.a << 8 | c.b, 0xF7FFu);
+    }
+  }
+}
+
+TEST_F(PinFixture, ShutdownIgnoresAFailedPurge) {
+  Idle();
+  driver.failAlways["FT_Purge"] = FT_IO_ERROR;
+  EXPECT_EQ(pins.LinkShutdown(), 0);
+  EXPECT_EQ(driver.calls.back().name, "FT_Purge");
+  EXPECT_EQ(driver.calls.back().a, 1u);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+// A failed write: its message once, exit code 1, and no bus call after it.
+struct WriteFailure {
+  const char* name;
+  std::function<void(PinDriver&)> act;
+  int failingWrite;  // 1-based, counted from the start of `act`
+  FT_STATUS status;
+  const char* trace;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+
+struct WriteFailures : PinFixture, ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(WriteFailures, EndTheProcessAtOnce) {
+  const WriteFailure& c = GetParam();
+  Idle();
+  driver.failAt["FT_Write"] = {{c.failingWrite, c.status}};
+  EXPECT_EQ(Ends([&] { c.act(pins); }), 1);
+  EXPECT_EQ(messages.exitCode, 1);
+  EXPECT_EQ(messages.messages, Strings{"Error writing data to target."});
+  EXPECT_EQ(Trace(driver.calls), c.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, WriteFailures,
+    ::testing::Values(
+        // A setter's own write fails: its pacing step never runs.
+        WriteFailure{"SetPower", [](PinDriver& p) { p.SetPower(1); }, 1, FT_IO_ERROR, "W02"},
+        WriteFailure{"SetTrigB", [](PinDriver& p) { p.SetTrigB(0); }, 1, 0xDEADBEEF, "W04"},
+        WriteFailure{"SetResetB", [](PinDriver& p) { p.SetResetB(0); }, 1, 7, "W10"},
+        WriteFailure{"SetEnable", [](PinDriver& p) { p.SetEnable(0); }, 1, FT_IO_ERROR, "W20"},
+        WriteFailure{"SetterPacingWrite", [](PinDriver& p) { p.SetTrigB(0); }, 2, FT_IO_ERROR,
+                     "W04 M W84"},
+        WriteFailure{"Toggle", [](PinDriver& p) { p.Toggle_D7(2); }, 1, FT_IO_ERROR, "M W80"},
+        WriteFailure{"LinkStartThirdWrite", [](PinDriver& p) { p.LinkStart(); }, 3, FT_IO_ERROR,
+                     "W00 M W80 M S50 W80"},
+        // Shutdown never gets to its purge.
+        WriteFailure{"LinkShutdownFirstWrite", [](PinDriver& p) { p.LinkShutdown(); }, 1, FT_IO_ERROR,
+                     "W00"}),
+    [](const ::testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(PinFixture, FailedPacingBitModeSkipsTheWriteAndGoesOn) {
+  Idle();
+  driver.failAt["FT_SetBitMode"] = {{1, FT_IO_ERROR}};
+  pins.SetTrigB(0);
+  EXPECT_EQ(pins.Levels.PacingLevel, 1);  // already flipped
+  EXPECT_EQ(pins.PinLatch, 0x04);         // D7 left as it was
+  pins.Toggle_D7(1);
+  EXPECT_EQ(Trace(driver.calls), "W04 M M W04");
+  EXPECT_EQ(pins.Levels.PacingLevel, 0);
+  EXPECT_EQ(pins.PinLatch, 0x04);
+  EXPECT_EQ(messages.messages, Strings{"Could not enable Bit-Bang mode."});
+}
+
+TEST_F(PinFixture, FailedResetBitModeIsReportedAndTheResetGoesOn) {
+  driver.failAt["FT_SetBitMode"] = {{2, 0xDEADBEEF}};
+  EXPECT_EQ(pins.LinkStart(), 0);
+  EXPECT_EQ(Trace(driver.calls), kIdleSequence);
+  EXPECT_EQ(messages.messages, Strings{"Could not enable Bit-Bang mode."});
+  EXPECT_EQ(pins.PinLatch, 0x00);
+}
+
+// Without a bound FT_Write the guarded call reports first, then the write
+// failure ends the process; nothing reaches the driver.
+TEST(PinDriverUnbound, WriteWithoutEntryPointEndsTheProcess) {
+  RecordingReporter messages;
+  RecordingDriver driver;
+  driver.missing = {"FT_Write"};
+  ManualClock clock;
+  D2xx d2xx{messages};
+  PinDriver pins{d2xx, messages, clock};
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
+  EXPECT_THROW(pins.SetPower(1), ProcessEnded);
+  EXPECT_EQ(messages.exitCode, 1);
+  EXPECT_EQ(messages.messages,
+            (Strings{"Error: Can't Find FT_Write", "FT_Write is not valid!", "Error writing data to target."}));
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(pins.Levels.PowerOn, 1);
 }
 
 }  // namespace

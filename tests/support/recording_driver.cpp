@@ -12,6 +12,11 @@ FT_STATUS RecordingDriver::Record(const std::string& name, std::uint32_t a, std:
   return FT_OK;
 }
 
+void RecordingDriver::ClearCalls() {
+  calls.clear();
+  counts_.clear();
+}
+
 int RecordingDriver::Count(const std::string& name) const {
   auto it = counts_.find(name);
   return it == counts_.end() ? 0 : it->second;

@@ -35,6 +35,7 @@ class RecordingDriver final : public Driver {
   bool loadFails = false;
 
   std::vector<Call> calls;
+  void ClearCalls();  // forget the calls so far; counts (and failAt) start again
   int Count(const std::string& name) const;
   std::vector<std::uint8_t> Writes() const;  // the bytes of every FT_Write
 

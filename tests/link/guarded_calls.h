@@ -1,0 +1,49 @@
+#pragma once
+// The five guarded calls of the binding as a table: the entry point each
+// forwards to, its message when that entry point is unbound, and a call
+// with ordinary arguments.
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "link/d2xx_binding.h"
+
+namespace quillon::test {
+
+struct GuardedCall {
+  const char* entry;
+  int index;  // position in kEntryPointNames
+  const char* unboundMessage;
+  std::function<FT_STATUS(D2xx&)> call;
+};
+
+inline const std::vector<GuardedCall>& GuardedCalls() {
+  static const std::vector<GuardedCall> calls = {
+      {"FT_Open", 2, "FT_Open is not valid!", [](D2xx& d) { return d.D2xxOpen(0); }},
+      {"FT_Write", 0, "FT_Write is not valid!",
+       [](D2xx& d) {
+         UCHAR byte = 0;
+         DWORD written = 0;
+         return d.D2xxWrite(&byte, 1, &written);
+       }},
+      {"FT_Purge", 7, "FT_Purge is not valid!", [](D2xx& d) { return d.D2xxPurge(FT_PURGE_RX); }},
+      {"FT_SetBitMode", 8, "FT_SetBitMode is not valid!",
+       [](D2xx& d) { return d.D2xxSetBitMode(0xF7, 0xFF); }},
+      {"FT_GetBitMode", 9, "FT_GetBitMode is not valid!",
+       [](D2xx& d) {
+         UCHAR pins = 0;
+         return d.D2xxGetBitMode(&pins);
+       }},
+  };
+  return calls;
+}
+
+// Which of the ten entry points the binding holds, in resolution order.
+inline std::array<bool, 10> Bound(const D2xxBinding& b) {
+  return {bool(b.FT_Write),       bool(b.FT_Read),  bool(b.FT_Open),         bool(b.FT_OpenEx),
+          bool(b.FT_ListDevices), bool(b.FT_Close), bool(b.FT_ResetDevice), bool(b.FT_Purge),
+          bool(b.FT_SetBitMode),  bool(b.FT_GetBitMode)};
+}
+
+}  // namespace quillon::test
