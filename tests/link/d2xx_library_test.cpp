@@ -1,0 +1,264 @@
+// The binding over the real loading path: fake D2XX libraries built by the
+// test suite, loaded by file name through D2xxLibraryDriver.
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake_d2xx_paths.h"
+#include "link/d2xx_binding.h"
+#include "link/d2xx_library_driver.h"
+#include "link/pin_driver.h"
+#include "tests/link/guarded_calls.h"
+#include "tests/support/recording_reporter.h"
+
+namespace quillon::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The test's own handle on a loaded fake: its control exports. dlopen of a
+// file that is already loaded gives the same library, so this sees the state
+// that the binding's calls leave behind.
+class FakeLibrary {
+ public:
+  explicit FakeLibrary(const char* path) : handle_(::dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  void* Handle() const { return handle_; }
+  void Reset() { Sym<void (*)()>("fake_d2xx_reset")(); }
+  void SetStatus(const char* entry, FT_STATUS status) {
+    Sym<void (*)(const char*, FT_STATUS)>("fake_d2xx_set_status")(entry, status);
+  }
+  void SetPins(UCHAR pins) { Sym<void (*)(UCHAR)>("fake_d2xx_set_pins")(pins); }
+  int Calls(const char* entry) { return Sym<int (*)(const char*)>("fake_d2xx_calls")(entry); }
+  std::string Log() { return Sym<const char* (*)()>("fake_d2xx_log")(); }
+  FT_HANDLE Device() { return Sym<FT_HANDLE (*)()>("fake_d2xx_device")(); }
+
+ private:
+  template <typename Fn>
+  Fn Sym(const char* name) {
+    void* symbol = handle_ != nullptr ? ::dlsym(handle_, name) : nullptr;
+    if (symbol == nullptr) throw std::runtime_error(std::string("fake control missing: ") + name);
+    return reinterpret_cast<Fn>(symbol);
+  }
+  void* handle_;
+};
+
+constexpr const char* kAbsentLibrary = "/nonexistent-quillon-dir/libftd2xx.so";
+
+struct LibraryTest : ::testing::Test {
+  RecordingReporter messages;
+  D2xx d2xx{messages};
+};
+
+TEST_F(LibraryTest, FullLibraryBindsAllTenAndShowsNothing) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(d2xx.Binding.LibraryHandle, fake.Handle());
+  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(fake.Log(), "");  // binding calls nothing
+}
+
+TEST_F(LibraryTest, GuardedCallsPassTheDeviceHandleAndTheirArguments) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  fake.SetPins(0xA5);
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
+
+  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  EXPECT_EQ(d2xx.DeviceHandle, fake.Device());
+  UCHAR byte = 0x5A;
+  DWORD written = 0;
+  // The fake refuses any handle but the one it opened.
+  EXPECT_EQ(d2xx.D2xxWrite(&byte, 1, &written), FT_OK);
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(d2xx.D2xxPurge(FT_PURGE_RX), FT_OK);
+  EXPECT_EQ(d2xx.D2xxSetBitMode(0xF7, 0xFF), FT_OK);
+  UCHAR pins = 0;
+  EXPECT_EQ(d2xx.D2xxGetBitMode(&pins), FT_OK);
+  EXPECT_EQ(pins, 0xA5);
+  EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 5a 1;FT_Purge 1;FT_SetBitMode f7 ff;FT_GetBitMode;");
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(LibraryTest, GuardedCallsReturnTheLibraryStatusUnchanged) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
+  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  const FT_HANDLE opened = d2xx.DeviceHandle;
+  for (FT_STATUS status : {FT_STATUS{7}, FT_STATUS{0xDEADBEEF}, FT_STATUS{1}, FT_STATUS{0}}) {
+    for (const GuardedCall& g : GuardedCalls()) {
+      SCOPED_TRACE(std::string(g.entry) + " status " + std::to_string(status));
+      fake.SetStatus(g.entry, status);
+      EXPECT_EQ(g.call(d2xx), status);
+    }
+  }
+  EXPECT_EQ(d2xx.DeviceHandle, opened);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(LibraryTest, LinkStartThroughTheLibrary) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  ManualClock clock;
+  PinDriver pins(d2xx, messages, clock);
+  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
+  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  EXPECT_EQ(pins.LinkStart(), 0);
+  EXPECT_EQ(fake.Log(),
+            "FT_Open 0;"
+            "FT_Write 00 1;FT_SetBitMode f7 ff;FT_Write 80 1;FT_SetBitMode f7 ff;"
+            "FT_Write 80 1;FT_SetBitMode f7 ff;FT_Write 00 1;"
+            "FT_Write 00 1;FT_SetBitMode f7 ff;FT_Write 80 1;"
+            "FT_Write 80 1;FT_SetBitMode f7 ff;FT_Write 00 1;");
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(LibraryTest, OpenFailureEndsTheProcessAtTheFirstWriteOfLinkStart) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  fake.SetStatus("FT_Open", FT_DEVICE_NOT_FOUND);
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  ManualClock clock;
+  PinDriver pins(d2xx, messages, clock);
+  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
+  EXPECT_EQ(d2xx.D2xxOpen(0), FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+  EXPECT_THROW(pins.LinkStart(), ProcessEnded);
+  EXPECT_EQ(messages.exitCode, 1);
+  EXPECT_EQ(messages.messages, Strings{"Error writing data to target."});
+  EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 00 1;");
+}
+
+// No library: the load failure, then every guarded call reports its unbound
+// entry point and returns 1.
+TEST_F(LibraryTest, AbsentLibraryLeavesEveryEntryPointUnbound) {
+  D2xxLibraryDriver driver(kAbsentLibrary);
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
+  EXPECT_EQ(messages.messages, Strings{D2xxLibraryDriver::LoadFailureMessage()});
+  EXPECT_EQ(d2xx.Binding.LibraryHandle, nullptr);
+  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{}));
+  for (const GuardedCall& g : GuardedCalls()) {
+    SCOPED_TRACE(g.entry);
+    messages.messages.clear();
+    EXPECT_EQ(g.call(d2xx), 1u);
+    EXPECT_EQ(messages.messages, Strings{g.unboundMessage});
+  }
+  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+}
+
+// What the user sees at start-up without a library, the link's part of it
+// (the dialog adds its own open failure between the second and third).
+TEST_F(LibraryTest, AbsentLibraryStartUpOrder) {
+  D2xxLibraryDriver driver(kAbsentLibrary);
+  ManualClock clock;
+  PinDriver pins(d2xx, messages, clock);
+  d2xx.LoadD2xx(driver);
+  EXPECT_EQ(d2xx.D2xxOpen(0), 1u);
+  try {
+    pins.LinkStart();
+    ADD_FAILURE() << "LinkStart returned";
+  } catch (const ProcessEnded& ended) {
+    EXPECT_EQ(ended.exitCode, 1);
+  }
+  EXPECT_EQ(messages.messages,
+            (Strings{D2xxLibraryDriver::LoadFailureMessage(), "FT_Open is not valid!",
+                     "FT_Write is not valid!", "Error writing data to target."}));
+}
+
+TEST(LoadFailureMessage, NamesTheLibraryFile) {
+  const std::string head = std::string("Error: Can't Load ") + D2xxLibraryDriver::DefaultFileName() +
+                           " drivers.  \n\n";
+  EXPECT_EQ(D2xxLibraryDriver::LoadFailureMessage().rfind(head, 0), 0u);
+}
+
+// The default driver finds the vendor's file name through the loader's
+// search; ctest puts the folder of a fake under that name on the path.
+TEST_F(LibraryTest, DefaultDriverLoadsTheVendorFileNameThroughTheLoaderSearch) {
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (path == nullptr || std::string(path).find(kFakeD2xxBareNameDir) == std::string::npos) {
+    GTEST_SKIP() << "needs LD_LIBRARY_PATH=" << kFakeD2xxBareNameDir << " (ctest sets it)";
+  }
+  D2xxLibraryDriver driver;
+  EXPECT_EQ(driver.FileName(), "libftd2xx.so");
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(d2xx.Binding.LibraryHandle, ::dlopen(kFakeD2xxBareName, RTLD_NOW | RTLD_NOLOAD));
+}
+
+// A library lacking one entry point: its message, the ones before it bound,
+// it and all after it unbound, the library kept; a guarded call on an
+// unbound entry point calls nothing in the library, although it exports it.
+struct LackingOne : LibraryTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(LackingOne, StopsAtTheMissingEntryPoint) {
+  const int missing = GetParam();
+  FakeLibrary fake(kFakeD2xxLacking[missing]);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxLacking[missing]);
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
+  EXPECT_EQ(messages.messages, Strings{"Error: Can't Find " + std::string(kEntryPointNames[missing])});
+  EXPECT_EQ(d2xx.Binding.LibraryHandle, fake.Handle());
+  const std::array<bool, 10> bound = Bound(d2xx.Binding);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(bound[i], i < missing) << kEntryPointNames[i];
+
+  for (const GuardedCall& g : GuardedCalls()) {
+    SCOPED_TRACE(g.entry);
+    messages.messages.clear();
+    const FT_STATUS status = g.call(d2xx);
+    if (bound[g.index]) {
+      EXPECT_EQ(fake.Calls(g.entry), 1);
+      EXPECT_TRUE(messages.messages.empty());
+    } else {
+      EXPECT_EQ(status, 1u);
+      EXPECT_EQ(fake.Calls(g.entry), 0);
+      EXPECT_EQ(messages.messages, Strings{g.unboundMessage});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEntryPoint, LackingOne, ::testing::Range(0, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(kEntryPointNames[info.param]);
+                         });
+
+// Lacking FT_OpenEx: the device opens and takes writes, but every bit-mode
+// call is reported twice over and reaches nothing.
+TEST_F(LibraryTest, LackingOpenExOpensAndWritesButNeverSetsTheBitMode) {
+  const int openEx = 3;
+  ASSERT_EQ(kEntryPointNames[openEx], "FT_OpenEx");
+  FakeLibrary fake(kFakeD2xxLacking[openEx]);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxLacking[openEx]);
+  ManualClock clock;
+  PinDriver pins(d2xx, messages, clock);
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
+  EXPECT_EQ(d2xx.D2xxOpen(0), FT_OK);
+  EXPECT_EQ(pins.LinkStart(), 0);
+
+  Strings expected{"Error: Can't Find FT_OpenEx"};
+  for (int i = 0; i < 5; ++i) {
+    expected.push_back("FT_SetBitMode is not valid!");
+    expected.push_back("Could not enable Bit-Bang mode.");
+  }
+  EXPECT_EQ(messages.messages, expected);
+  // Pacing steps without their bit-mode call make no write.
+  EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 00 1;FT_Write 00 1;FT_Write 00 1;FT_Write 00 1;");
+  EXPECT_EQ(fake.Calls("FT_SetBitMode"), 0);
+  EXPECT_EQ(clock.SleptMs(), 50);
+}
+
+}  // namespace
+}  // namespace quillon::test
