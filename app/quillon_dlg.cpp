@@ -6,6 +6,7 @@
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
+#include "link/open_failure.h"
 
 namespace quillon::app {
 namespace {
@@ -129,8 +130,10 @@ bool CQuillonDlg::OnInitDialog() {
   SetIcon(MainIcon, false);
 
   d2xx_.LoadD2xx(driver_);
-  if (d2xx_.D2xxOpen(0) != FT_OK) {
-    reporter_.Show("Error: Could not open a device");
+  if (const FT_STATUS status = d2xx_.D2xxOpen(0); status != FT_OK) {
+    // The details say why, from the driver's own account, and what to do.
+    reporter_.Show(
+        Message{"Error: Could not open a device", OpenFailureDetail(driver_.Name(), status, driver_.LastError())});
   }
 
   Spin1X.SetRange32(-100, 100);

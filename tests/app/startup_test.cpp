@@ -112,6 +112,9 @@ TEST_F(Startup, WithoutABoardTheOpenFailsThenTheFirstWrite) {
   EXPECT_EQ(messages.messages[0], "Error: Could not open a device");
   EXPECT_EQ(messages.messages[1], "Error writing data to target.");
   EXPECT_EQ(messages.exitCode, 1);
+  // The open failure comes with the driver's own reason, when it gives one.
+  EXPECT_NE(messages.details[0].find("FT_Open"), std::string::npos) << messages.details[0];
+  EXPECT_EQ(messages.details[1], "");
   Finish();  // before the kit goes
 }
 
