@@ -117,8 +117,8 @@ bool CQuillonDlg::OnInitDialog() {
   if (SystemMenu* menu = GetSystemMenu(false)) {
     const QString about = LoadResourceString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
-      menu->AppendMenu(MF_SEPARATOR);
-      menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+      menu->AppendMenu(kMenuSeparator);
+      menu->AppendMenu(kMenuString, IDM_ABOUTBOX, about);
     }
   }
 

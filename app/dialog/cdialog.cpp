@@ -15,6 +15,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// Our names, not the Windows API's character-set macros.
+#undef AppendMenu
+#undef SetWindowText
 #endif
 
 namespace quillon::app {
@@ -249,7 +252,7 @@ void CDialog::EndWaitCursor() {
 }
 
 void CDialog::OnSysCommand(unsigned id, long) {
-  if ((id & 0xFFF0) == SC_CLOSE) OnCancel();
+  if ((id & 0xFFF0) == kCloseCommand) OnCancel();
   // The rest (move, size, minimise, ...) belongs to the window manager.
 }
 
@@ -380,7 +383,7 @@ bool CDialog::event(QEvent* event) {
 #if defined(_WIN32)
 bool CDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
   auto* msg = static_cast<MSG*>(message);
-  if (msg->message == WM_SYSCOMMAND && (static_cast<unsigned>(msg->wParam) & 0xFFF0) < SC_SIZE) {
+  if (msg->message == WM_SYSCOMMAND && (static_cast<unsigned>(msg->wParam) & 0xFFF0) < kFirstSystemCommand) {
     OnSysCommand(static_cast<unsigned>(msg->wParam), static_cast<long>(msg->lParam));
     *result = 0;
     return true;

@@ -8,12 +8,12 @@
 
 namespace quillon::app {
 
-inline constexpr unsigned MF_STRING = 0x0000;
-inline constexpr unsigned MF_SEPARATOR = 0x0800;
+inline constexpr unsigned kMenuString = 0x0000;
+inline constexpr unsigned kMenuSeparator = 0x0800;
 
 // System commands below this value are the application's own.
-inline constexpr unsigned SC_SIZE = 0xF000;
-inline constexpr unsigned SC_CLOSE = 0xF060;
+inline constexpr unsigned kFirstSystemCommand = 0xF000;
+inline constexpr unsigned kCloseCommand = 0xF060;
 
 class SystemMenu {
  public:

@@ -147,5 +147,37 @@ TEST(StartupDeathTest, WithoutTheLibraryTheProcessEndsWithCode1) {
       "\\[Quillon OK: Error writing data to target.\\]");
 }
 
+TEST(MessageBoxes, ExactTextOkButtonAppNameAndOneLineBreak) {
+  QString title, text, detail;
+  QMessageBox::StandardButtons buttons;
+  QTimer user;
+  user.setSingleShot(true);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    title = box->windowTitle();
+    text = box->text();
+    detail = box->informativeText();
+    buttons = box->standardButtons();
+    box->done(QMessageBox::Ok);
+  });
+  user.start(0);
+  ShowMessageBox(Message{"Device has no 'C' suffix\r\n for internal CAP.", "why, and what to do"});
+  EXPECT_EQ(title, QStringLiteral("Quillon"));
+  EXPECT_EQ(text, QStringLiteral("Device has no 'C' suffix\n for internal CAP."));
+  EXPECT_EQ(detail, QStringLiteral("why, and what to do"));
+  EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+TEST(WaitCursor, CoversTheOperationAndEnds) {
+  CDialog::BeginWaitCursor();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  CDialog::EndWaitCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  CDialog::EndWaitCursor();  // one end too many changes nothing
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 }  // namespace
 }  // namespace quillon::test
