@@ -6,6 +6,7 @@
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
+#include "chip/trim_text.h"
 #include "link/open_failure.h"
 
 namespace quillon::app {
@@ -71,21 +72,17 @@ const int CQuillonDlg::kTrimPanel[12] = {
     IDC_TRIM_MINUS_127, IDC_TRIM_PLUS_127, IDC_TRIM_ZERO, IDC_LABEL_10X,    IDC_LABEL_1X, IDC_TRIM_FRAME,
 };
 
-std::string FormatTrim(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%4d", value);
-  return text;
-}
-
 CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent)
     : CDialog(MainDialogTemplate(), parent),
-      DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
-      EditBrush(QBrush(RGB(128, 255, 255))),
-      MainIcon(LoadMainIcon()),
       driver_(driver),
       reporter_(reporter),
       d2xx_(reporter),
-      pins_(d2xx_, reporter, clock) {}
+      pins_(d2xx_, reporter, clock),
+      frames_(pins_),
+      chip_(pins_, frames_, waitCursor_),
+      DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
+      EditBrush(QBrush(RGB(128, 255, 255))),
+      MainIcon(LoadMainIcon()) {}
 
 CQuillonDlg::~CQuillonDlg() { DestroyWindow(); }
 

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "app/dialog/cdialog.h"
+#include "app/qt_wait_cursor.h"
+#include "chip/frames.h"
+#include "chip/timer_chip.h"
 #include "link/clock.h"
 #include "link/d2xx_binding.h"
 #include "link/driver.h"
@@ -19,6 +22,16 @@ namespace quillon::app {
 
 class CQuillonDlg : public CDialog {
   Q_OBJECT
+
+  // The link and the chip come first: the fields below refer into them.
+  Driver& driver_;
+  const Reporter& reporter_;
+  D2xx d2xx_;
+  PinDriver pins_;
+  Frames frames_;
+  QtWaitCursor waitCursor_;
+  TimerChip chip_;
+
  public:
   CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent = nullptr);
   ~CQuillonDlg() override;
@@ -44,12 +57,13 @@ class CQuillonDlg : public CDialog {
   std::optional<QBrush> EditBrush;
   QIcon MainIcon;
 
-  // State the chip operations share with the dialog.
-  int HasInternalCap = 0;
-  int TrimValue = 0;
+  // State the chip operations own and the dialog shows.
+  int& HasInternalCap = chip_.HasInternalCap;
+  int& TrimValue = chip_.TrimValue;
 
   D2xx& Link() { return d2xx_; }
   PinDriver& Pins() { return pins_; }
+  TimerChip& Chip() { return chip_; }
 
   void OnSysCommand(unsigned id, long param) override;
   bool OnInitDialog() override;
@@ -59,39 +73,39 @@ class CQuillonDlg : public CDialog {
 
  public slots:
   // Configuration register.
-  virtual void OnReadDevice() {}
-  virtual void OnProgramDevice() {}
-  virtual void OnUpdate() {}
-  virtual void OnCounter1() {}
-  virtual void OnCounter10() {}
-  virtual void OnCounter100() {}
-  virtual void OnCounter1K() {}
-  virtual void OnCounter10K() {}
-  virtual void OnCounter100K() {}
-  virtual void OnCounter1M() {}
-  virtual void OnAstable() {}
-  virtual void OnMonostable() {}
-  virtual void OnMicroPower() {}
-  virtual void OnLowPower() {}
-  virtual void OnStdTripLevels() {}
-  virtual void OnLowTripLevels() {}
+  virtual void OnReadDevice();
+  virtual void OnProgramDevice();
+  virtual void OnUpdate();
+  virtual void OnCounter1();
+  virtual void OnCounter10();
+  virtual void OnCounter100();
+  virtual void OnCounter1K();
+  virtual void OnCounter10K();
+  virtual void OnCounter100K();
+  virtual void OnCounter1M();
+  virtual void OnAstable();
+  virtual void OnMonostable();
+  virtual void OnMicroPower();
+  virtual void OnLowPower();
+  virtual void OnStdTripLevels();
+  virtual void OnLowTripLevels();
   // Trim register.
-  virtual void OnTrimKillFocus() {}
-  virtual void OnSpin1X(int /*delta*/) {}
-  virtual void OnSpin10X(int /*delta*/) {}
-  virtual void OnTrimPlus127() {}
-  virtual void OnTrimZero() {}
-  virtual void OnTrimMinus127() {}
-  virtual void OnTrimRead() {}
-  virtual void OnTrimProgram() {}
+  virtual void OnTrimKillFocus();
+  virtual void OnSpin1X(int delta);
+  virtual void OnSpin10X(int delta);
+  virtual void OnTrimPlus127();
+  virtual void OnTrimZero();
+  virtual void OnTrimMinus127();
+  virtual void OnTrimRead();
+  virtual void OnTrimProgram();
   // Pins.
-  virtual void OnPowerOn() {}
-  virtual void OnPowerOff() {}
-  virtual void OnResetHigh() {}
-  virtual void OnResetLow() {}
-  virtual void OnTrigHigh() {}
-  virtual void OnTrigLow() {}
-  virtual void OnNegPulse() {}
+  virtual void OnPowerOn();
+  virtual void OnPowerOff();
+  virtual void OnResetHigh();
+  virtual void OnResetLow();
+  virtual void OnTrigHigh();
+  virtual void OnTrigLow();
+  virtual void OnNegPulse();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -101,14 +115,11 @@ class CQuillonDlg : public CDialog {
  private:
   void ConnectHandlers();
   void NameControlsForScreenReaders();
-
-  Driver& driver_;
-  const Reporter& reporter_;
-  D2xx d2xx_;
-  PinDriver pins_;
+  void ShowReadout(const ConfigReadout& readout);
+  void SetTrimValue(int value);
+  void ChooseCounter(int code);
+  void ChooseMode(void (TimerChip::*choose)(bool), int& choice, int index);
+  void DrivePin(void (PinDriver::*set)(int), int level, int& choice);
 };
-
-// TrimValue as the trim boxes show it: "%4d".
-std::string FormatTrim(int value);
 
 }  // namespace quillon::app
