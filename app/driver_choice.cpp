@@ -6,9 +6,7 @@
 #include "link/libftdi_driver.h"
 #include "link/trace_driver.h"
 
-#if QUILLON_HAVE_SIM_KIT
 #include "sim/sim_kit.h"
-#endif
 
 namespace quillon::app {
 namespace {
@@ -16,21 +14,15 @@ namespace {
 DriverChoice Made(std::unique_ptr<Driver> driver) { return DriverChoice{std::move(driver), {}}; }
 DriverChoice Failed(std::string error) { return DriverChoice{nullptr, std::move(error)}; }
 
-DriverChoice MakeSimKit([[maybe_unused]] const Options& options, [[maybe_unused]] Clock& clock) {
-#if QUILLON_HAVE_SIM_KIT
+DriverChoice MakeSimKit(const Options& options, Clock& clock) {
   SimKitOptions simOptions;
   if (!ParseChipPart(options.simPart, simOptions.part)) {
     return Failed("unknown chip part '" + options.simPart + "'");
   }
   return Made(std::make_unique<SimKit>(simOptions, clock));
-#else
-  return Failed("this build has no simulated kit");
-#endif
 }
 
 }  // namespace
-
-bool SimKitBuiltIn() { return QUILLON_HAVE_SIM_KIT != 0; }
 
 DriverChoice MakeBaseDriver(const Options& options, Clock& clock) {
   switch (options.driver) {

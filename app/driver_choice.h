@@ -22,7 +22,4 @@ DriverChoice MakeBaseDriver(const Options& options, Clock& clock);
 // The driver the panel runs on: the base driver, with whatever wraps it.
 DriverChoice MakeDriver(const Options& options, Clock& clock);
 
-// Whether this build can offer the simulated kit.
-bool SimKitBuiltIn();
-
 }  // namespace quillon::app

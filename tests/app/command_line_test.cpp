@@ -79,8 +79,8 @@ TEST(DriverChoice, BuildsTheNamedDriver) {
 
   options.driver = DriverKind::Sim;
   DriverChoice sim = MakeDriver(options, clock);
-  EXPECT_EQ(sim.driver != nullptr, SimKitBuiltIn());
-  EXPECT_EQ(sim.error.empty(), SimKitBuiltIn());
+  ASSERT_NE(sim.driver, nullptr) << sim.error;
+  EXPECT_EQ(sim.driver->Name(), "sim");
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ TEST(TraceOption, TakesAFileInBothSpellingsWithAnyDriver) {
 }
 
 TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
-  if (!SimKitBuiltIn()) GTEST_SKIP() << "no simulated kit in this build";
   const std::string path = TempTracePath();
   Options options;
   options.driver = DriverKind::Sim;
@@ -75,7 +74,7 @@ TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
 
 TEST(TraceOption, AnUnwritableFileIsAnErrorBeforeTheDriverIsUsed) {
   Options options;
-  options.driver = SimKitBuiltIn() ? DriverKind::Sim : DriverKind::D2xx;
+  options.driver = DriverKind::Sim;
   options.tracePath = "/nonexistent-quillon/bus.vcd";
   ManualClock clock;
   const DriverChoice choice = MakeDriver(options, clock);
