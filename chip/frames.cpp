@@ -22,6 +22,35 @@ void Frames::SendHeaderBit(char bit) {
   pins_.Toggle_D7(1);
 }
 
+// The access opens on the falling enable with Trig-B low and Reset-B high.
+void Frames::OpenAccess() {
+  pins_.SetEnable(1);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(0);
+  pins_.Toggle_D7(1);
+  pins_.SetResetB(1);
+  pins_.SetEnable(0);
+  pins_.Toggle_D7(1);
+}
+
+// Opcode, then register address, four bits each, bit 0 first.
+void Frames::SendHeader(const std::string& opcodeBits, const std::string& addressBits) {
+  for (std::size_t i = 0; i < 4; ++i) SendHeaderBit(opcodeBits[i]);
+  for (std::size_t i = 0; i < 4; ++i) SendHeaderBit(addressBits[i]);
+}
+
+// Closes the access, then gives Trig-B back (so a user's low Trig-B adds no
+// clock) and Reset-B after one more reset pulse.
+void Frames::CloseAccess(int savedTrig, int savedReset) {
+  pins_.SetEnable(1);
+  pins_.Toggle_D7(1);
+  pins_.SetTrigB(savedTrig);
+  pins_.SetEnable(1);
+  pins_.SetResetB(0);
+  pins_.SetResetB(1);
+  pins_.SetResetB(savedReset);
+}
+
 void Frames::ReadFrame(int registerAddress, int opcode) {
   const int savedReset = pins_.Levels.ResetLevel;
   const int savedTrig = pins_.Levels.TrigLevel;
@@ -30,17 +59,8 @@ void Frames::ReadFrame(int registerAddress, int opcode) {
   const std::string addressBits = LowByteBits(registerAddress);
   const std::string opcodeBits = LowByteBits(opcode);
 
-  // The access opens on the falling enable with Trig-B low, Reset-B high.
-  pins_.SetEnable(1);
-  pins_.Toggle_D7(1);
-  pins_.SetTrigB(0);
-  pins_.Toggle_D7(1);
-  pins_.SetResetB(1);
-  pins_.SetEnable(0);
-  pins_.Toggle_D7(1);
-
-  for (int i = 0; i < 4; ++i) SendHeaderBit(opcodeBits[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < 4; ++i) SendHeaderBit(addressBits[static_cast<std::size_t>(i)]);
+  OpenAccess();
+  SendHeader(opcodeBits, addressBits);
 
   // The chip shows each bit while Trig-B is low; bits land one by one.
   if (ReadBits.size() < 8) ReadBits.resize(8, '0');
@@ -54,14 +74,7 @@ void Frames::ReadFrame(int registerAddress, int opcode) {
   }
   ReadBits.resize(8);
 
-  pins_.SetEnable(1);
-  pins_.Toggle_D7(1);
-  // Trig-B goes back only now, so a user's low Trig-B adds no clock.
-  pins_.SetTrigB(savedTrig);
-  pins_.SetEnable(1);
-  pins_.SetResetB(0);
-  pins_.SetResetB(1);
-  pins_.SetResetB(savedReset);
+  CloseAccess(savedTrig, savedReset);
 }
 
 void Frames::WriteFrame(int registerAddress, int opcode, int data) {
@@ -71,17 +84,9 @@ void Frames::WriteFrame(int registerAddress, int opcode, int data) {
   const std::string opcodeBits = LowByteBits(opcode);
   const std::string dataBits = LowByteBits(data);
 
-  pins_.SetEnable(1);
+  OpenAccess();
   pins_.Toggle_D7(1);
-  pins_.SetTrigB(0);
-  pins_.Toggle_D7(1);
-  pins_.SetResetB(1);
-  pins_.SetEnable(0);
-  pins_.Toggle_D7(1);
-  pins_.Toggle_D7(1);
-
-  for (int i = 0; i < 4; ++i) SendHeaderBit(opcodeBits[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < 4; ++i) SendHeaderBit(addressBits[static_cast<std::size_t>(i)]);
+  SendHeader(opcodeBits, addressBits);
   pins_.Toggle_D7(1);
 
   for (std::size_t i = 0; i < 8; ++i) {
@@ -102,13 +107,7 @@ void Frames::WriteFrame(int registerAddress, int opcode, int data) {
   pins_.SetResetB(1);
   pins_.Toggle_D7(1);
 
-  pins_.SetEnable(1);
-  pins_.Toggle_D7(1);
-  pins_.SetTrigB(savedTrig);
-  pins_.SetEnable(1);
-  pins_.SetResetB(0);
-  pins_.SetResetB(1);
-  pins_.SetResetB(savedReset);
+  CloseAccess(savedTrig, savedReset);
 }
 
 }  // namespace quillon

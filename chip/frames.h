@@ -38,7 +38,10 @@ class Frames {
   void WriteFrame(int registerAddress, int opcode, int data);
 
  private:
+  void OpenAccess();
   void SendHeaderBit(char bit);
+  void SendHeader(const std::string& opcodeBits, const std::string& addressBits);
+  void CloseAccess(int savedTrig, int savedReset);
   PinDriver& pins_;
 };
 
