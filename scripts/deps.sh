@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  desktop-file-utils dpkg-dev
   sigrok-cli
 )
 

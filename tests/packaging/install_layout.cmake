@@ -1,0 +1,91 @@
+# Installs the build into PREFIX and checks the tree: every file in its
+# place, nothing else, the icons in their sizes, the desktop entry valid and
+# the installed executable answering --version.
+
+function(fail)
+  string(JOIN "" text ${ARGN})
+  message(FATAL_ERROR "${text}")
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  fail("cmake --install failed (${result}):\n${output}")
+endif()
+
+set(icon_sizes 16 22 24 32 48 64 128 256)
+set(expected
+  share/applications/quillon.desktop
+  share/icons/hicolor/scalable/apps/quillon.svg
+  lib/udev/rules.d/70-quillon.rules)
+if(WITH_EXECUTABLE)
+  list(APPEND expected bin/quillon)
+endif()
+if(WITH_PNG_ICONS)
+  foreach(size IN LISTS icon_sizes)
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/quillon.png)
+  endforeach()
+endif()
+
+file(GLOB_RECURSE installed RELATIVE "${PREFIX}" LIST_DIRECTORIES false "${PREFIX}/*")
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${installed})
+  set(extra ${installed})
+  list(REMOVE_ITEM extra ${expected})
+  fail("installed tree differs\n  missing: ${missing}\n  not expected: ${extra}\n"
+       "(add new files to tests/packaging/install_layout.cmake)")
+endif()
+
+# Installed copies of the sources, byte for byte.
+foreach(pair
+    "packaging/quillon.desktop|share/applications/quillon.desktop"
+    "packaging/70-quillon.rules|lib/udev/rules.d/70-quillon.rules"
+    "app/resources/quillon.svg|share/icons/hicolor/scalable/apps/quillon.svg")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/${source}"
+                          "${PREFIX}/${target}" RESULT_VARIABLE different)
+  if(different)
+    fail("${target} is not a copy of ${source}")
+  endif()
+endforeach()
+
+# Each PNG is as large as the folder it sits in (IHDR width and height).
+if(WITH_PNG_ICONS)
+  foreach(size IN LISTS icon_sizes)
+    set(png "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/quillon.png")
+    file(READ "${png}" signature LIMIT 8 HEX)
+    file(READ "${png}" header OFFSET 16 LIMIT 8 HEX)
+    string(SUBSTRING "${header}" 0 8 width)
+    string(SUBSTRING "${header}" 8 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size)
+      fail("${png}: not a ${size}x${size} PNG (${width}x${height})")
+    endif()
+  endforeach()
+endif()
+
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${PREFIX}/share/applications/quillon.desktop"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+    fail("desktop-file-validate:\n${output}")
+  endif()
+endif()
+
+if(WITH_EXECUTABLE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
+                          "${PREFIX}/bin/quillon" --version
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR NOT output MATCHES "^Quillon ")
+    fail("installed quillon --version: exit ${result}, output '${output}' ${errors}")
+  endif()
+endif()
+
+file(REMOVE_RECURSE "${PREFIX}")
