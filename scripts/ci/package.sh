@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# CI: builds the Debian package from the build the tests have just passed,
+# installs it with apt (again, if it is installed already) and runs the
+# installed panel's --version.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build_dir="$(realpath "${QUILLON_BUILD_DIR:-build}")"
+out_dir="$build_dir/deb"
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+if [ ! -x "$build_dir/app/quillon" ]; then
+  echo "package: $build_dir/app/quillon is missing; build first (bash scripts/test.sh)" >&2
+  exit 1
+fi
+
+rm -rf "$out_dir"
+cpack -G DEB -B "$out_dir" --config "$build_dir/CPackConfig.cmake"
+debs=("$out_dir"/quillon_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "package: expected one quillon_*.deb in $out_dir" >&2
+  exit 1
+fi
+deb="${debs[0]}"
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+
+# --reinstall: the version does not change between commits, the contents do.
+install_deb() {
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --reinstall "$deb"
+}
+if ! install_deb; then
+  $sudo apt-get update -qq
+  install_deb
+fi
+
+expected_version="$(dpkg-deb --field "$deb" Version)"
+installed_version="$(dpkg-query -W -f='${Version}' quillon)"
+if [ "$installed_version" != "$expected_version" ]; then
+  echo "package: installed quillon $installed_version, built $expected_version" >&2
+  exit 1
+fi
+for file in /usr/bin/quillon /usr/share/applications/quillon.desktop \
+            /usr/lib/udev/rules.d/70-quillon.rules /usr/share/icons/hicolor/scalable/apps/quillon.svg; do
+  dpkg -L quillon | grep -qx "$file" || { echo "package: $file not installed" >&2; exit 1; }
+done
+
+version_output="$(QT_QPA_PLATFORM=offscreen /usr/bin/quillon --version)"
+echo "$version_output"
+if [[ "$version_output" != Quillon\ * ]]; then
+  echo "package: unexpected output of quillon --version" >&2
+  exit 1
+fi
+echo "package: $(basename "$deb") installed and runs"
