@@ -1,6 +1,6 @@
 // Not a test: renders the main window on the simulated kit with the
 // platform it is given and saves what the screen shows of it, e.g.
-//   xvfb-run -s "-screen 0 1024x768x24" build/tests/app/quillon_screenshot docs/main-window.png
+//   xvfb-run -s "-screen 0 1024x768x24" build/tests/app/quillon_screenshot docs/main-window.png --read
 
 #include <QApplication>
 #include <QScreen>
@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png [--trim]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT.png [--read]\n", argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
@@ -26,7 +26,12 @@ int main(int argc, char** argv) {
   const quillon::Reporter reporter;
   quillon::app::CQuillonDlg dlg(kit, reporter, clock);
   dlg.Create();
-  if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("--trim")) dlg.HasInternalCap = 1;
+  // --read: as after a first session: power on, Read Device, trim Read.
+  if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("--read")) {
+    dlg.OnPowerOn();
+    dlg.OnReadDevice();
+    dlg.OnTrimRead();
+  }
   dlg.show();
   if (!QTest::qWaitForWindowExposed(&dlg)) return 1;
   QTest::qWait(500);
