@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh
+QUILLON_BUILD_TARGET=quillon bash scripts/build.sh
 exec "${QUILLON_BUILD_DIR:-build}/app/quillon" --driver sim "$@"
