@@ -11,6 +11,7 @@
 #include "app/driver_choice.h"
 #include "app/message_box_reporter.h"
 #include "app/quillon_dlg.h"
+#include "app/stop_signals.h"
 
 namespace quillon::app {
 
@@ -18,6 +19,8 @@ CQuillonApp theApp;
 
 bool CQuillonApp::InitInstance(const Environment& environment) {
   CQuillonDlg dlg(environment.driver, environment.reporter, environment.clock);
+  // A stop signal ends the window as Cancel does, so the link shuts down.
+  StopSignals stop([&dlg] { dlg.EndDialog(IDCANCEL); });
   dlg.DoModal();
   return false;
 }

@@ -1,0 +1,64 @@
+#include "app/stop_signals.h"
+
+#include <utility>
+
+#if !defined(_WIN32)
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace quillon::app {
+
+#if defined(_WIN32)
+
+StopSignals::StopSignals(std::function<void()> onStop, QObject* parent)
+    : QObject(parent), onStop_(std::move(onStop)) {}
+StopSignals::~StopSignals() = default;
+
+#else
+
+namespace {
+
+int wakeFds[2] = {-1, -1};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe work here: one byte into the socket.
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
+}
+
+}  // namespace
+
+StopSignals::StopSignals(std::function<void()> onStop, QObject* parent)
+    : QObject(parent), onStop_(std::move(onStop)) {
+  if (wakeFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeFds) != 0) return;
+  ::fcntl(wakeFds[1], F_SETFL, O_NONBLOCK);
+  notifier_ = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    char buffer[16];
+    [[maybe_unused]] const ssize_t drained = ::read(wakeFds[0], buffer, sizeof buffer);
+    if (onStop_) onStop_();
+  });
+  struct sigaction action = {};
+  action.sa_handler = &OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
+}
+
+StopSignals::~StopSignals() {
+  if (notifier_ == nullptr) return;
+  for (int signal : kSignals) std::signal(signal, SIG_DFL);
+  delete notifier_;
+  ::close(wakeFds[0]);
+  ::close(wakeFds[1]);
+  wakeFds[0] = wakeFds[1] = -1;
+}
+
+#endif
+
+}  // namespace quillon::app

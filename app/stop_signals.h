@@ -1,0 +1,27 @@
+#pragma once
+// Ctrl+C, a kill or the end of the session close the panel the way its
+// close box does, so the link shuts down and the target's supply goes off.
+// The signal only wakes the event loop; the window closes there, after the
+// chip operation that may be running has finished.
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace quillon::app {
+
+class StopSignals : public QObject {
+  Q_OBJECT
+ public:
+  // SIGINT, SIGTERM and SIGHUP call onStop on the GUI thread while this
+  // object lives; afterwards they have their default effect again.
+  explicit StopSignals(std::function<void()> onStop, QObject* parent = nullptr);
+  ~StopSignals() override;
+
+ private:
+  std::function<void()> onStop_;
+  QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace quillon::app
