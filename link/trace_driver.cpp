@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "link/pin_driver.h"
+#include "link/bus_lines.h"
 
 namespace quillon {
 namespace {

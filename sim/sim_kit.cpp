@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "link/pin_driver.h"
+#include "link/bus_lines.h"
 
 namespace quillon {
 namespace {
