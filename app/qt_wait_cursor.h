@@ -1,17 +1,15 @@
 #pragma once
-// The application's wait cursor over a chip operation.
+// The chip operations' wait cursor is the dialog's.
 
-#include <QApplication>
-#include <QCursor>
-
+#include "app/dialog/cdialog.h"
 #include "chip/wait_cursor.h"
 
 namespace quillon::app {
 
 class QtWaitCursor final : public WaitCursor {
  public:
-  void Begin() override { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  void End() override { QApplication::restoreOverrideCursor(); }
+  void Begin() override { CDialog::BeginWaitCursor(); }
+  void End() override { CDialog::EndWaitCursor(); }
 };
 
 }  // namespace quillon::app

@@ -38,25 +38,24 @@ int TimerChip::ReadAgreed(int registerAddress) {
 
 ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
   if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
-  cursor_.Begin();
+  WaitCursorScope busy(cursor_);
   frames_.ReadBits.clear();
   ReadAgreed(kConfigRegister);
   readout = DecodeConfig(frames_.ReadBits);
   HasInternalCap = readout.HasInternalCap;
   PulseReset();
-  cursor_.End();
   return ChipResult::Done;
 }
 
 ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
   if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
-  cursor_.Begin();
+  WaitCursorScope busy(cursor_);
   frames_.RegisterAddress = kConfigRegister;
   frames_.Opcode = kOpcodeWrite;
   frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, ConfigByte);
   pins_.SleepMs(1);
   PulseReset();
-  cursor_.End();
+  busy.End();
   pins_.SleepMs(5);
   const ChipResult read = ReadDevice(readout);
   if (read != ChipResult::Done) return read;
@@ -67,15 +66,13 @@ ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
 
 std::string TimerChip::TrimRead() {
   frames_.ReadBits.clear();
-  cursor_.Begin();
+  WaitCursorScope busy(cursor_);
   ReadAgreed(kTrimRegister);
-  std::string text = FormatTrim(FromBitString(frames_.ReadBits) - kTrimOffset);
-  cursor_.End();
-  return text;
+  return FormatTrim(FromBitString(frames_.ReadBits) - kTrimOffset);
 }
 
 ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
-  cursor_.Begin();
+  WaitCursorScope busy(cursor_);
   pins_.SleepMs(1);
   frames_.RegisterAddress = kConfigRegister;
   frames_.Opcode = kOpcodeRead;
@@ -83,7 +80,6 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   pins_.SleepMs(1);
   if (frames_.ReadBits.size() < 8 || frames_.ReadBits[7] != '1') {
     HasInternalCap = 0;
-    cursor_.End();
     return ChipResult::NoInternalCap;
   }
   HasInternalCap = 1;
@@ -93,7 +89,7 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, code);
   pins_.SleepMs(1);
   PulseReset();
-  cursor_.End();
+  busy.End();
   pins_.SleepMs(5);
   trimReadText = TrimRead();
   return FromBitString(frames_.ReadBits) != code ? ChipResult::VerifyFailed : ChipResult::Done;

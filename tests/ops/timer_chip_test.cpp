@@ -154,6 +154,17 @@ TEST(TimerChip, TrimProgramReportsAStuckTrimBit) {
   EXPECT_EQ(shown, "  -1");
 }
 
+TEST(TimerChip, AWriteFailureMidReadStillEndsTheWaitCursor) {
+  SimKitOptions options;
+  options.faults.writes.at = 40;  // past the start-up, inside the first read frame
+  ChipFixture f(options);
+  ConfigReadout r;
+  EXPECT_THROW(f.chip.ReadDevice(r), ProcessEnded);
+  EXPECT_EQ(f.messages.exitCode, 1);
+  EXPECT_EQ(f.cursor.begins, 1);
+  EXPECT_EQ(f.cursor.depth, 0);
+}
+
 TEST(TimerChip, NegPulseEndsHigh) {
   ChipFixture f;
   f.rig.pins.SetTrigB(0);
