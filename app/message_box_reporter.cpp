@@ -24,7 +24,11 @@ void ShowMessageBox(const Message& message) {
   box.setTextFormat(Qt::PlainText);
   if (!message.detail.empty()) box.setInformativeText(DisplayText(message.detail));
   box.setDefaultButton(QMessageBox::Ok);
+  // A message in the middle of a chip operation is answered with the arrow,
+  // not under the operation's wait cursor.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
+  QApplication::restoreOverrideCursor();
 }
 
 void ShowMessageBoxAndExit(const Message& message, int exitCode) {
