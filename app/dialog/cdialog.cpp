@@ -175,7 +175,8 @@ void CDialog::GotoFirstTabStop() {
 }
 
 void CDialog::DestroyWindow() {
-  if (destroyed_) return;
+  // A dialog that never had a window has nothing to tear down.
+  if (!created_ || destroyed_) return;
   destroyed_ = true;
   hide();
   PostNcDestroy();

@@ -24,6 +24,10 @@ class RecordingReporter {
                     throw ProcessEnded{code};
                   }) {}
 
+  // The hooks point at this object: it stays where it was made.
+  RecordingReporter(const RecordingReporter&) = delete;
+  RecordingReporter& operator=(const RecordingReporter&) = delete;
+
   const Reporter& reporter() const { return reporter_; }
   operator const Reporter&() const { return reporter_; }  // NOLINT: fixture convenience
 
