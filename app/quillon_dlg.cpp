@@ -7,7 +7,6 @@
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
 #include "chip/trim_text.h"
-#include "link/open_failure.h"
 
 namespace quillon::app {
 namespace {
@@ -130,7 +129,7 @@ bool CQuillonDlg::OnInitDialog() {
   if (const FT_STATUS status = d2xx_.D2xxOpen(0); status != FT_OK) {
     // The details say why, from the driver's own account, and what to do.
     reporter_.Show(
-        Message{"Error: Could not open a device", OpenFailureDetail(driver_.Name(), status, driver_.LastError())});
+        Message{"Error: Could not open a device", d2xx_.DescribeOpenFailure(status)});
   }
 
   Spin1X.SetRange32(-100, 100);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "link/open_failure.h"
+
 namespace quillon {
 namespace {
 
@@ -10,6 +12,7 @@ constexpr FT_STATUS kUnbound = 1;
 }  // namespace
 
 int D2xx::LoadD2xx(Driver& driver) {
+  driver_ = &driver;
   LoadOutcome outcome = driver.Load();
   Binding.LibraryHandle = outcome.library;
   if (Binding.LibraryHandle == nullptr) {
@@ -45,6 +48,11 @@ int D2xx::LoadD2xx(Driver& driver) {
     return 1;
   }
   return 0;
+}
+
+std::string D2xx::DescribeOpenFailure(FT_STATUS status) const {
+  if (driver_ == nullptr) return {};
+  return OpenFailureDetail(driver_->Name(), status, driver_->LastError());
 }
 
 FT_STATUS D2xx::D2xxOpen(int deviceIndex) {

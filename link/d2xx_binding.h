@@ -3,6 +3,8 @@
 // which every use of the device goes. A guarded call never calls an unbound
 // entry point: it reports it and returns 1.
 
+#include <string>
+
 #include "link/driver.h"
 #include "link/report.h"
 
@@ -26,11 +28,16 @@ class D2xx {
   FT_STATUS D2xxSetBitMode(UCHAR mask, UCHAR mode);
   FT_STATUS D2xxGetBitMode(UCHAR* mode);
 
+  // Why an open failed and what the user can do, from the bound driver's
+  // own account of it (empty when it has nothing to add).
+  std::string DescribeOpenFailure(FT_STATUS status) const;
+
   D2xxBinding Binding;
   FT_HANDLE DeviceHandle = nullptr;
 
  private:
   const Reporter& reporter_;
+  const Driver* driver_ = nullptr;
 };
 
 }  // namespace quillon
