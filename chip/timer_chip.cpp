@@ -20,6 +20,18 @@ void TimerChip::PulseReset() {
   pins_.SetResetB(1);
 }
 
+// Every programming: one write frame, 1 ms, a Reset-B pulse, the end of the
+// wait cursor, then 5 ms before the caller reads the register back.
+void TimerChip::WriteRegister(int registerAddress, int data, WaitCursorScope& busy) {
+  frames_.RegisterAddress = registerAddress;
+  frames_.Opcode = kOpcodeWrite;
+  frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, data);
+  pins_.SleepMs(1);
+  PulseReset();
+  busy.End();
+  pins_.SleepMs(5);
+}
+
 int TimerChip::ReadAgreed(int registerAddress) {
   int reads = 0;
   for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
@@ -50,13 +62,7 @@ ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
 ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
   if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
   WaitCursorScope busy(cursor_);
-  frames_.RegisterAddress = kConfigRegister;
-  frames_.Opcode = kOpcodeWrite;
-  frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, ConfigByte);
-  pins_.SleepMs(1);
-  PulseReset();
-  busy.End();
-  pins_.SleepMs(5);
+  WriteRegister(kConfigRegister, ConfigByte, busy);
   const ChipResult read = ReadDevice(readout);
   if (read != ChipResult::Done) return read;
   // Bit 7 tells the part type and never takes part; bit 6 does.
@@ -84,13 +90,7 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   }
   HasInternalCap = 1;
   const int code = ClampTrim(TrimValue) + kTrimOffset;
-  frames_.RegisterAddress = kTrimRegister;
-  frames_.Opcode = kOpcodeWrite;
-  frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, code);
-  pins_.SleepMs(1);
-  PulseReset();
-  busy.End();
-  pins_.SleepMs(5);
+  WriteRegister(kTrimRegister, code, busy);
   trimReadText = TrimRead();
   return FromBitString(frames_.ReadBits) != code ? ChipResult::VerifyFailed : ChipResult::Done;
 }

@@ -59,6 +59,7 @@ class TimerChip {
 
  private:
   void PulseReset();
+  void WriteRegister(int registerAddress, int data, WaitCursorScope& busy);
 
   PinDriver& pins_;
   Frames& frames_;
