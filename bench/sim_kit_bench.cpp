@@ -41,10 +41,10 @@ void BM_KitWrite(benchmark::State& state) {
   FT_HANDLE h = nullptr;
   e.FT_Open(0, &h);
   e.FT_SetBitMode(h, kIdleDirectionMask, kBitBangMode);
-  std::uint8_t byte = kPowerBit;
+  std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
   for (auto _ : state) {
-    byte ^= kPacingBit;
+    byte ^= BitOf(BusLine::Pacing);
     benchmark::DoNotOptimize(e.FT_Write(h, &byte, 1, &written));
   }
   PerCall(state, 1);
@@ -81,10 +81,10 @@ BENCHMARK(BM_KitPinRead);
 // Through the binding's guarded call, the way the pin driver writes.
 void BM_GuardedWrite(benchmark::State& state) {
   Started s;
-  std::uint8_t byte = kPowerBit;
+  std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
   for (auto _ : state) {
-    byte ^= kPacingBit;
+    byte ^= BitOf(BusLine::Pacing);
     benchmark::DoNotOptimize(s.rig.d2xx.D2xxWrite(&byte, 1, &written));
   }
   PerCall(state, 1);

@@ -1,4 +1,5 @@
 #include "link/d2xx_library_driver.h"
+#include "link/open_failure.h"
 
 #include <utility>
 
@@ -44,6 +45,10 @@ const char* D2xxLibraryDriver::DefaultFileName() {
 #else
   return "libftd2xx.so";
 #endif
+}
+
+std::string D2xxLibraryDriver::DescribeOpenFailure(FT_STATUS status) const {
+  return D2xxOpenFailureDetail(status);
 }
 
 std::string D2xxLibraryDriver::LoadFailureMessage() {

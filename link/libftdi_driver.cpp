@@ -1,4 +1,5 @@
 #include "link/libftdi_driver.h"
+#include "link/open_failure.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -47,6 +48,9 @@ class LibftdiDriver final : public Driver {
   }
 
   DriverError LastError() const override { return lastError_; }
+  std::string DescribeOpenFailure(FT_STATUS status) const override {
+    return LibftdiOpenFailureDetail(status, lastError_);
+  }
 
  private:
   FT_HANDLE Handle() { return this; }

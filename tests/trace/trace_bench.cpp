@@ -52,10 +52,10 @@ struct Board {
 
 void BM_Write(benchmark::State& state) {
   Board board(state.range(0) != 0);
-  std::uint8_t byte = kPowerBit;
+  std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
   for (auto _ : state) {
-    byte ^= kPacingBit;
+    byte ^= BitOf(BusLine::Pacing);
     benchmark::DoNotOptimize(board.e.FT_Write(board.h, &byte, 1, &written));
   }
   PerCall(state, 1);

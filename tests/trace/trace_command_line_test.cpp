@@ -51,7 +51,7 @@ TEST(TraceOption, TakesAFileInBothSpellingsWithAnyDriver) {
 TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
   const std::string path = TempTracePath();
   Options options;
-  options.driver = DriverKind::Sim;
+  options.driver = "sim";
   options.tracePath = path;
   ManualClock clock;
   {
@@ -74,7 +74,7 @@ TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
 
 TEST(TraceOption, AnUnwritableFileIsAnErrorBeforeTheDriverIsUsed) {
   Options options;
-  options.driver = DriverKind::Sim;
+  options.driver = "sim";
   options.tracePath = "/nonexistent-quillon/bus.vcd";
   ManualClock clock;
   const DriverChoice choice = MakeDriver(options, clock);

@@ -117,11 +117,11 @@ TEST_F(TracedPins, EveryCallIsOneStepWithTheLevelsItLeft) {
     if (calls[k].name == "FT_Write") {
       const auto byte = static_cast<std::uint8_t>(calls[k].a);
       EXPECT_EQ(s.bus, byte);
-      EXPECT_EQ(s.supply, Bit(byte & kPowerBit));
-      EXPECT_EQ(s.trig_b, Bit(!(byte & kTrigBit)));
-      EXPECT_EQ(s.reset_b, Bit(!(byte & kResetBit)));
-      EXPECT_EQ(s.enable, Bit(!(byte & kEnableBit)));
-      EXPECT_EQ(s.pacing, Bit(byte & kPacingBit));
+      EXPECT_EQ(s.supply, Bit(byte & BitOf(BusLine::Power)));
+      EXPECT_EQ(s.trig_b, Bit(!(byte & BitOf(BusLine::TrigB))));
+      EXPECT_EQ(s.reset_b, Bit(!(byte & BitOf(BusLine::ResetB))));
+      EXPECT_EQ(s.enable, Bit(!(byte & BitOf(BusLine::Enable))));
+      EXPECT_EQ(s.pacing, Bit(byte & BitOf(BusLine::Pacing)));
     } else if (calls[k].name == "FT_SetBitMode") {
       EXPECT_EQ(s.dir, static_cast<int>(calls[k].a));
     } else if (calls[k].name == "FT_GetBitMode") {
@@ -155,7 +155,8 @@ TEST_F(TracedPins, FailedCallsToggleFailAndLeaveTheLevels) {
   pins.ReadSense();
   driver.pins = 0x08;
   pins.ReadSense();
-  EXPECT_THROW(pins.SetTrigB(0), ProcessEnded);
+  pins.SetTrigB(0);
+  EXPECT_TRUE(pins.LinkFailed());
   const VcdFile file = Finish();
 
   EXPECT_EQ(file.ChangeCount("fail"), 3);
