@@ -8,6 +8,7 @@
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
 #include "app/message_box_reporter.h"
+#include "app/settings_menu.h"
 #include "chip/trim_text.h"
 
 namespace quillon::app {
@@ -79,6 +80,7 @@ CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock,
       kit_(driver, reporter, clock, waitCursor_),
       chip_(kit_.Chip()),
       EndProcess(&ExitProcess),
+      ChooseSettingsFile(&AskForSettingsFile),
       DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
       EditBrush(QBrush(RGB(128, 255, 255))),
       MainIcon(LoadMainIcon()) {}
@@ -89,6 +91,7 @@ CQuillonDlg::CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporte
       kit_(std::move(driver), reporter, clock, waitCursor_),
       chip_(kit_.Chip()),
       EndProcess(&ExitProcess),
+      ChooseSettingsFile(&AskForSettingsFile),
       DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
       EditBrush(QBrush(RGB(128, 255, 255))),
       MainIcon(LoadMainIcon()) {}
@@ -134,6 +137,8 @@ bool CQuillonDlg::OnInitDialog() {
       menu->AppendMenu(kMenuSeparator);
       menu->AppendMenu(kMenuString, IDM_ABOUTBOX, about);
     }
+    menu->AppendMenu(kMenuString, IDM_SAVE_SETTINGS, QStringLiteral("Save Settings..."));
+    menu->AppendMenu(kMenuString, IDM_LOAD_SETTINGS, QStringLiteral("Load Settings..."));
   }
 
   char title[64];
@@ -213,6 +218,10 @@ void CQuillonDlg::OnSysCommand(unsigned id, long param) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about(this);
     about.DoModal();
+  } else if ((id & 0xFFF0) == IDM_SAVE_SETTINGS) {
+    OnSaveSettings();
+  } else if ((id & 0xFFF0) == IDM_LOAD_SETTINGS) {
+    OnLoadSettings();
   } else {
     CDialog::OnSysCommand(id, param);
   }

@@ -40,6 +40,10 @@ class CQuillonDlg : public CDialog {
   // message has been shown: exit code 1 (tests put in their own).
   std::function<void(int exitCode)> EndProcess;
 
+  // Asks the user for a settings file to save to (true) or load from;
+  // empty when the user cancels. A file dialog unless a test puts in its own.
+  std::function<QString(bool save)> ChooseSettingsFile;
+
   // Fields bound to the controls (see DoDataExchange).
   CSpinButtonCtrl Spin1X;
   CSpinButtonCtrl Spin10X;
@@ -71,6 +75,12 @@ class CQuillonDlg : public CDialog {
   TimerChip& Chip() { return chip_; }
 
   void OnSysCommand(unsigned id, long param) override;
+
+  // The window menu's "Save Settings..." and "Load Settings...": the radio
+  // choices and the trim entry to and from a settings file. Loading writes
+  // nothing to the chip; Program Device does.
+  void OnSaveSettings();
+  void OnLoadSettings();
   bool OnInitDialog() override;
 
   // The trim panel's controls, in the order the colour rule handles them.
