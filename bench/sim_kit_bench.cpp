@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "chip/frames.h"
+#include "chip/kit.h"
 #include "link/report.h"
 #include "sim/fault_driver.h"
 #include "sim/sim_rig.h"
@@ -130,13 +131,10 @@ void BM_ReadFrameThroughFaultDriver(benchmark::State& state) {
   ManualClock clock;
   SimKit kit({}, clock);
   FaultDriver faults(kit, {});
-  D2xx d2xx(reporter);
-  PinDriver pins(d2xx, reporter, clock);
-  Frames frames(pins);
-  d2xx.LoadD2xx(faults);
-  d2xx.D2xxOpen(0);
-  pins.LinkStart();
-  pins.SetPower(1);
+  Kit session(faults, reporter, clock);
+  session.Open();
+  session.Pins().SetPower(1);
+  Frames& frames = session.GetFrames();
   for (auto _ : state) {
     frames.ReadFrame(kConfigRegister, kOpcodeRead);
     benchmark::DoNotOptimize(frames.ReadBits.data());

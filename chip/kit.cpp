@@ -22,8 +22,6 @@ Kit::Kit(Driver& driver, const Reporter& reporter, Clock& clock, WaitCursor& cur
       frames_(pins_),
       chip_(pins_, frames_, cursor) {}
 
-Kit::~Kit() { Close(); }
-
 bool Kit::Bind() { return d2xx_.LoadD2xx(*driver_) == 0; }
 
 FT_STATUS Kit::OpenDevice(const KitSelector& selector) { return d2xx_.D2xxOpen(selector.index); }

@@ -7,7 +7,7 @@
 //   Kit kit(std::move(driver), reporter, clock);
 //   if (const KitOpen open = kit.Open(); !open.Ok()) { ...open.detail... }
 //   kit.Chip().ReadDevice(readout);
-//   kit.Close();  // supply off, link idle (also on destruction)
+//   kit.Close();  // supply off, link idle: the front end says when
 
 #include <memory>
 #include <string>
@@ -43,7 +43,6 @@ class Kit {
   Kit(std::unique_ptr<Driver> driver, const Reporter& reporter, Clock& clock, WaitCursor& cursor = NoCursor());
   // The driver stays the caller's, who keeps it alive as long as the kit.
   Kit(Driver& driver, const Reporter& reporter, Clock& clock, WaitCursor& cursor = NoCursor());
-  ~Kit();
   Kit(const Kit&) = delete;
   Kit& operator=(const Kit&) = delete;
 

@@ -1,5 +1,4 @@
 #include "link/d2xx_library_driver.h"
-#include "link/open_failure.h"
 
 #include <utility>
 
@@ -8,6 +7,8 @@
 #else
 #include <dlfcn.h>
 #endif
+
+#include "link/open_failure.h"
 
 namespace quillon {
 namespace {

@@ -1,10 +1,11 @@
 #include "link/libftdi_driver.h"
-#include "link/open_failure.h"
 
 #include <ftdi.h>
 #include <libusb.h>
 
 #include <string>
+
+#include "link/open_failure.h"
 
 namespace quillon {
 namespace {

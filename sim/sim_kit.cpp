@@ -1,6 +1,5 @@
 #include "sim/sim_kit.h"
 
-
 #include "link/bus_lines.h"
 
 namespace quillon {

@@ -114,10 +114,8 @@ TEST_F(LibraryTest, LinkStartThroughTheLibrary) {
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(pins.LinkStart(), 0);
+  Kit kit(driver, messages, clock);
+  EXPECT_TRUE(kit.Open().Ok());
   EXPECT_EQ(fake.Log(),
             "FT_Open 0;"
             "FT_Write 00 1;FT_SetBitMode f7 ff;FT_Write 80 1;FT_SetBitMode f7 ff;"
@@ -240,10 +238,10 @@ TEST_F(LibraryTest, LackingOpenExOpensAndWritesButNeverSetsTheBitMode) {
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxLacking[openEx]);
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(pins.LinkStart(), 0);
+  Kit kit(driver, messages, clock);
+  EXPECT_FALSE(kit.Bind());
+  EXPECT_EQ(kit.OpenDevice(), FT_OK);
+  EXPECT_TRUE(kit.StartLink());
 
   Strings expected{"Error: Can't Find FT_OpenEx"};
   for (int i = 0; i < 5; ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/kit.h"
 #include "link/pin_driver.h"
 #include "tests/support/recording_driver.h"
 #include "tests/support/recording_reporter.h"
@@ -37,16 +38,16 @@ struct TracedPins : ::testing::Test {
   RecordingDriver driver;
   ManualClock clock;
   std::string path = TempTracePath();
-  std::unique_ptr<TraceDriver> trace;
-  D2xx d2xx{messages};
-  PinDriver pins{d2xx, messages, clock};
+  std::string error;
+  std::unique_ptr<TraceDriver> trace = TraceDriver::Create(driver, clock, path, error);
+  Kit kit{*trace, messages, clock};
+  D2xx& d2xx = kit.Link();
+  PinDriver& pins = kit.Pins();
 
   void SetUp() override {
-    std::string error;
-    trace = TraceDriver::Create(driver, clock, path, error);
     ASSERT_TRUE(trace) << error;
-    ASSERT_EQ(d2xx.LoadD2xx(*trace), 0);
-    ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+    ASSERT_TRUE(kit.Bind());
+    ASSERT_EQ(kit.OpenDevice(), FT_OK);
   }
   void TearDown() override { std::remove(path.c_str()); }
 
