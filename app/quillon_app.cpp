@@ -20,7 +20,7 @@ CQuillonApp theApp;
 bool CQuillonApp::InitInstance(const Environment& environment) {
   CQuillonDlg dlg(environment.driver, environment.reporter, environment.clock);
   // A stop signal ends the window as Cancel does, so the link shuts down.
-  StopSignals stop([&dlg] { dlg.EndDialog(IDCANCEL); });
+  StopSignals stop([&dlg] { StopPanel(dlg); });
   dlg.DoModal();
   return false;
 }
