@@ -209,7 +209,10 @@ int libusb_kernel_driver_active(libusb_device_handle* dev_handle, int interface_
 
 int libusb_detach_kernel_driver(libusb_device_handle* dev_handle, int interface_number) {
   if (dev_handle == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
-  if (interface_number != 0) return LIBUSB_ERROR_NOT_FOUND;
+  if (interface_number != 0) {
+    errno = EINVAL;  // usbfs on an interface the device lacks
+    return LIBUSB_ERROR_INVALID_PARAM;
+  }
   const int result = dev_handle->device->kit->DetachKernelDriver();
   const int savedErrno = errno;
   Trace("%s detach kernel driver -> %d", SerialOf(dev_handle), result);
