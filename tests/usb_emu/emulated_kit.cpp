@@ -203,22 +203,16 @@ int EmulatedKit::VendorOut(std::uint8_t request, std::uint16_t value, std::uint1
       if (value == kPurgeRx) return ok(board_.Purge(handle_, FT_PURGE_RX));
       if (value == kPurgeTx) return ok(board_.Purge(handle_, kD2xxPurgeTx));
       break;
-    case kModemCtrl:
+    case kModemCtrl:  // no modem lines on a FIFO chip, and the serial
+    case kFlowCtrl:   // settings only matter outside bit-bang mode: taken,
+    case kData:       // checked for their port, and otherwise without effect
       if (!PortIndex(index)) break;
-      modemCtrl_ = static_cast<std::uint16_t>((modemCtrl_ & ~(value >> 8)) | (value & (value >> 8) & 0x03));
-      return LIBUSB_SUCCESS;
-    case kFlowCtrl:
-      if (!PortIndex(index)) break;
-      flowCtrl_ = static_cast<std::uint16_t>(index & 0xFF00);
       return LIBUSB_SUCCESS;
     case kBaudRate:
-      if (index > 1) break;  // a BM chip has one more divisor bit in the index, nothing else
-      baudValue_ = value;
-      baudIndex_ = index;
-      return LIBUSB_SUCCESS;
-    case kData:
-      if (!PortIndex(index)) break;
-      lineProperty_ = value;
+      // The rate paces bit-bang writes (AN232B-01); the simulated board
+      // takes every byte at once. A BM chip has one more divisor bit in the
+      // index and nothing else there.
+      if (index > 1) break;
       return LIBUSB_SUCCESS;
     case kEventChar:
     case kErrorChar:

@@ -70,9 +70,7 @@ class EmulatedKit {
   FT_HANDLE handle_ = nullptr;
   bool unplugged_ = false;
   bool kernelDriver_ = true;  // ftdi_sio binds 0403:6001 when the kit is plugged in
-  std::uint8_t latency_ = 16;
-  std::uint16_t baudValue_ = 0, baudIndex_ = 0;
-  std::uint16_t modemCtrl_ = 0, flowCtrl_ = 0, lineProperty_ = 8;
+  std::uint8_t latency_ = 16;  // ms, the chip's default (AN232B-04)
 };
 
 }  // namespace quillon::usb_emu
