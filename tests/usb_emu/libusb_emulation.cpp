@@ -325,14 +325,15 @@ int libusb_cancel_transfer(libusb_transfer* transfer) {
 }
 
 int libusb_handle_events_timeout_completed(libusb_context* ctx, timeval*, int* completed) {
-  // Callbacks of the transfers done so far; ones they submit wait for the next call.
-  std::deque<libusb_transfer*> ready;
-  ready.swap(ContextOf(ctx)->completed);
-  for (libusb_transfer* transfer : ready) {
+  // Callbacks of the transfers done so far, until the caller's one has
+  // completed; transfers they submit wait for the next call.
+  std::deque<libusb_transfer*>& queue = ContextOf(ctx)->completed;
+  for (std::size_t ready = queue.size(); ready > 0 && (completed == nullptr || *completed == 0); --ready) {
+    libusb_transfer* transfer = queue.front();
+    queue.pop_front();
     const bool freeIt = (transfer->flags & LIBUSB_TRANSFER_FREE_TRANSFER) != 0;
     if (transfer->callback != nullptr) transfer->callback(transfer);
     if (freeIt) libusb_free_transfer(transfer);
-    if (completed != nullptr && *completed != 0) break;
   }
   return LIBUSB_SUCCESS;
 }

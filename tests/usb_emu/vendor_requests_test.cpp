@@ -85,5 +85,20 @@ TEST_F(VendorRequests, EachCallGetsTheChipsAnswer) {
   }
 }
 
+// libftdi's asynchronous calls: the transfers complete from its event loop.
+TEST_F(VendorRequests, AsynchronousTransfersCompleteThroughTheEventLoop) {
+  ASSERT_EQ(ftdi_set_bitmode(ftdi, 0xF7, BITMODE_BITBANG), 0);
+  unsigned char bytes[3] = {0x00, 0x02, 0x06};
+  ftdi_transfer_control* write = ftdi_write_data_submit(ftdi, bytes, sizeof bytes);
+  ASSERT_NE(write, nullptr);
+  EXPECT_EQ(ftdi_transfer_data_done(write), 3);
+  EXPECT_EQ(EmuBus::Writes(""), 1);
+  unsigned char sample[4] = {};
+  ftdi_transfer_control* read = ftdi_read_data_submit(ftdi, sample, 1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(ftdi_transfer_data_done(read), 1);
+  EXPECT_EQ(sample[0] & 0xF7, 0x06);  // the lines after the last byte
+}
+
 }  // namespace
 }  // namespace quillon::test
