@@ -36,9 +36,13 @@ void ReadKits(EmuSettings& s) {
     KitSetting kit;
     const std::size_t colon = item.find(':');
     kit.serial = std::string(item.substr(0, colon));
-    if (colon != std::string_view::npos && !ParseChipPart(item.substr(colon + 1), kit.part)) {
-      s.problems.push_back("QUILLON_USB_EMU_KITS: unknown part in " + std::string(item));
-      continue;
+    if (colon != std::string_view::npos) {
+      const std::optional<ChipPart> part = ParseChipPart(item.substr(colon + 1));
+      if (!part) {
+        s.problems.push_back("QUILLON_USB_EMU_KITS: unknown part in " + std::string(item));
+        continue;
+      }
+      kit.part = *part;
     }
     s.kits.push_back(kit);
   }

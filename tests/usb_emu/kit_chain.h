@@ -1,17 +1,12 @@
 #pragma once
-// The chain the panel builds over a driver: the binding, the pin driver, the
-// frames and the chip operations, with the bus traced to a file. The only
-// place these tests depend on how the core is wired together.
+// The session the panel builds over a driver, with the bus traced to a
+// file. The only place these tests depend on how the core is wired.
 
 #include <memory>
 #include <string>
 
-#include "chip/frames.h"
-#include "chip/timer_chip.h"
-#include "chip/wait_cursor.h"
+#include "chip/kit.h"
 #include "link/clock.h"
-#include "link/d2xx_binding.h"
-#include "link/pin_driver.h"
 #include "link/trace_driver.h"
 #include "tests/support/recording_reporter.h"
 
@@ -21,29 +16,30 @@ struct KitChain {
   // The driver and the clock must outlive the chain; the trace file is
   // complete once the chain is gone.
   KitChain(Driver& driver, Clock& clock, const std::string& tracePath)
-      : trace(TraceDriver::Create(driver, clock, tracePath, traceError)), pins(d2xx, messages, clock) {}
+      : trace(TraceDriver::Create(driver, clock, tracePath, traceError)),
+        kit(trace ? static_cast<Driver&>(*trace) : driver, messages, clock) {}
 
   // Binds the traced driver and opens device 0; the open's status.
   FT_STATUS Open() {
-    if (!trace || d2xx.LoadD2xx(*trace) != 0) return FT_OTHER_ERROR;
-    return d2xx.D2xxOpen(0);
+    if (!trace || !kit.Bind()) return FT_OTHER_ERROR;
+    return kit.OpenDevice();
   }
   // As the panel starts: the link, then the supply on.
   void Start() {
-    pins.LinkStart();
+    kit.StartLink();
     pins.SetPower(1);
   }
-  void Shutdown() { pins.LinkShutdown(); }
+  void Shutdown() { kit.Close(); }
   std::string OpenFailureDetail(FT_STATUS status) const { return d2xx.DescribeOpenFailure(status); }
 
   RecordingReporter messages;
   std::string traceError;
   std::unique_ptr<TraceDriver> trace;
-  D2xx d2xx{messages};
-  PinDriver pins;
-  Frames frames{pins};
-  NoWaitCursor cursor;
-  TimerChip chip{pins, frames, cursor};
+  Kit kit;
+  D2xx& d2xx = kit.Link();
+  PinDriver& pins = kit.Pins();
+  Frames& frames = kit.GetFrames();
+  TimerChip& chip = kit.Chip();
 };
 
 }  // namespace quillon::test

@@ -49,7 +49,7 @@ std::string ReadoutText(ChipResult result, const ConfigReadout& r) {
 using Operation = std::function<std::string(KitChain&)>;
 
 // Opens, starts the link, runs the operation and shuts the link down, with
-// the bus traced; a failed write ends the run as it ends the process.
+// the bus traced; a failed write ends the link, and the run says so.
 Outcome Run(Driver& driver, Clock& clock, const Operation& operation) {
   const std::string path = TempTracePath(std::string("-") + std::string(driver.Name()));
   Outcome outcome;
@@ -58,13 +58,10 @@ Outcome Run(Driver& driver, Clock& clock, const Operation& operation) {
     EXPECT_EQ(chain.traceError, "");
     const FT_STATUS opened = chain.Open();
     outcome.results = "open " + std::to_string(opened) + "; ";
-    try {
-      chain.Start();
-      outcome.results += operation(chain);
-      chain.Shutdown();
-    } catch (const ProcessEnded& ended) {
-      outcome.results += "ended " + std::to_string(ended.exitCode) + "; ";
-    }
+    chain.Start();
+    if (!chain.kit.LinkFailed()) outcome.results += operation(chain);
+    chain.Shutdown();
+    if (chain.kit.LinkFailed()) outcome.results += "link failed \"" + chain.kit.Failure().message + "\"; ";
     for (const std::string& m : chain.messages.messages) outcome.results += "message \"" + m + "\"; ";
   }
   outcome.steps = Render(StepsOf(ParseVcd(ReadWholeFile(path))));
@@ -210,7 +207,7 @@ TEST_F(EmulationTest, UnpluggedMidFrameEndsLikeTheSimulatedKitWithTheRegisterOld
     const Outcome sim = RunOnSimKit(program, faults);
     const Outcome usb = RunOnEmulation(program, {{"FAIL_AFTER_WRITES", std::to_string(n)}});
     EXPECT_TRUE(EmuBus::Unplugged());
-    EXPECT_NE(usb.results.find("ended 1; message \"Error writing data to target.\"; "), std::string::npos)
+    EXPECT_NE(usb.results.find("link failed \"Error writing data to target.\"; "), std::string::npos)
         << usb.results;
     EXPECT_EQ(usb.results, sim.results);
     EXPECT_EQ(usb.steps, sim.steps);
