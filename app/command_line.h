@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chip/driver_table.h"
+#include "chip/kit.h"
 
 namespace quillon::app {
 
@@ -14,6 +15,9 @@ struct Options {
   std::string simPart = "ZT7410C";  // the simulated kit's chip
   bool simPartGiven = false;
   std::string tracePath;  // empty: no bus trace
+  KitSelector kit;        // --device SERIAL or --index N; the first kit by default
+  int simKits = 0;                     // --sim-kits N; 0: one kit
+  std::vector<std::string> simKitTexts;  // --sim-kit TEXT, in order
 };
 
 // What the command line asks for: run the panel, print something and stop,
@@ -28,6 +32,10 @@ struct ParseResult {
 // args excludes the program name. Options take their value either as the
 // next argument or after '=' (--driver sim, --driver=sim).
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The simulated kits the options ask for (sim/sim_bench_text.h); error set
+// when a --sim-kit text cannot be used.
+SimBench MakeSimBench(const Options& options, std::string& error);
 
 std::string UsageText(const std::string& programName);
 std::string VersionText();

@@ -6,6 +6,8 @@ namespace {
 DriverChoice Make(const Options& options, Clock& clock, const std::string& tracePath) {
   DriverSettings settings{clock};
   if (const auto part = ParseChipPart(options.simPart)) settings.simPart = *part;
+  std::string unused;  // the command line checked the texts already
+  settings.simBench = MakeSimBench(options, unused);
   return quillon::MakeDriver(options.driver, settings, tracePath);
 }
 

@@ -20,6 +20,7 @@ CQuillonApp theApp;
 
 bool CQuillonApp::InitInstance(Environment environment) {
   CQuillonDlg dlg(std::move(environment.driver), environment.reporter, environment.clock);
+  dlg.Selector = environment.kit;
   // A stop signal ends the window as Cancel does, so the link shuts down.
   StopSignals stop([&dlg] { StopPanel(dlg); });
   dlg.DoModal();
@@ -64,7 +65,7 @@ int RunQuillon(int argc, char** argv) {
   SetUpApplication();
 
   const Reporter reporter = MakeMessageBoxReporter();
-  theApp.InitInstance({std::move(choice.driver), reporter, clock});
+  theApp.InitInstance({std::move(choice.driver), reporter, clock, parsed.options.kit});
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "chip/kit.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "link/report.h"
@@ -17,6 +18,7 @@ class CQuillonApp {
     std::unique_ptr<Driver> driver;  // the window takes it
     const Reporter& reporter;
     Clock& clock;
+    KitSelector kit = {};  // which of the driver's kits the window opens
   };
 
   // Runs the main window modally; false: the process ends afterwards.

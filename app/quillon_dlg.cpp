@@ -152,9 +152,9 @@ bool CQuillonDlg::OnInitDialog() {
   SetIcon(MainIcon, false);
 
   kit_.Bind();
-  if (const FT_STATUS status = kit_.OpenDevice(); status != FT_OK) {
+  if (const FT_STATUS status = kit_.OpenDevice(Selector); status != FT_OK) {
     // The details say why, from the driver's own account, and what to do.
-    reporter_.Show(Message{"Error: Could not open a device", kit_.Link().DescribeOpenFailure(status)});
+    reporter_.Show(Message{"Error: Could not open a device", kit_.DescribeOpenFailure(status)});
   }
 
   Spin1X.SetRange32(-100, 100);

@@ -44,6 +44,9 @@ class CQuillonDlg : public CDialog {
   // message has been shown: exit code 1 (tests put in their own).
   std::function<void(int exitCode)> EndProcess;
 
+  // Which of the driver's kits OnInitDialog opens (the first by default).
+  KitSelector Selector;
+
   // Asks the user for a settings file to save to (true) or load from;
   // empty when the user cancels. A file dialog unless a test puts in its own.
   std::function<QString(bool save)> ChooseSettingsFile;

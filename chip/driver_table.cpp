@@ -26,9 +26,13 @@ MadeDriver MakeLibftdi(const DriverSettings&) {
 }
 
 MadeDriver MakeSim(const DriverSettings& settings) {
-  SimKitOptions options;
-  options.part = settings.simPart;
-  return Made(std::make_unique<SimKit>(options, settings.clock));
+  SimBench bench = settings.simBench;
+  if (bench.kits.empty()) {
+    SimKitOptions options;
+    options.part = settings.simPart;
+    bench.kits.push_back(options);
+  }
+  return Made(std::make_unique<SimKit>(std::move(bench), settings.clock));
 }
 
 constexpr std::array kRows = {

@@ -12,6 +12,7 @@
 #include "chip/config_register.h"
 #include "link/clock.h"
 #include "link/driver.h"
+#include "sim/sim_kit.h"
 
 namespace quillon {
 
@@ -19,6 +20,7 @@ namespace quillon {
 struct DriverSettings {
   Clock& clock;                            // the session's time (the simulated kit runs on it)
   ChipPart simPart = ChipPart::ZT7410C;    // the simulated kit's chip
+  SimBench simBench = {};                  // several simulated kits; none: one of simPart
 };
 
 struct MadeDriver {

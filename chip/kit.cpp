@@ -24,7 +24,25 @@ Kit::Kit(Driver& driver, const Reporter& reporter, Clock& clock, WaitCursor& cur
 
 bool Kit::Bind() { return d2xx_.LoadD2xx(*driver_) == 0; }
 
-FT_STATUS Kit::OpenDevice(const KitSelector& selector) { return d2xx_.D2xxOpen(selector.index); }
+FT_STATUS Kit::OpenDevice(const KitSelector& selector) {
+  selector_ = selector;
+  return selector.BySerial() ? d2xx_.D2xxOpenBySerial(selector.serial) : d2xx_.D2xxOpen(selector.index);
+}
+
+std::string Kit::DescribeOpenFailure(FT_STATUS status) {
+  // The first kit missing is the driver's to explain (no board, no library).
+  const bool chosen = selector_.BySerial() || selector_.index != 0;
+  if (status != FT_DEVICE_NOT_FOUND || !chosen) return d2xx_.DescribeOpenFailure(status);
+  const KitList list = driver_->ListKits();
+  std::string text = selector_.BySerial() ? "No kit with the serial number " + selector_.serial + " is attached."
+                                          : "There is no kit with the index " + std::to_string(selector_.index) + ".";
+  if (!list.available) return text + "\n(" + list.error + ")";
+  text += "\nThe kits attached: " + list.Serials();
+  if (!list.kits.empty()) {
+    text += " (index 0 to " + std::to_string(list.kits.size() - 1) + ")";
+  }
+  return text + ".";
+}
 
 bool Kit::StartLink() {
   started_ = true;
@@ -40,7 +58,7 @@ KitOpen Kit::Open(const KitSelector& selector) {
   result.status = OpenDevice(selector);
   if (result.status != FT_OK) {
     result.stage = KitOpen::Stage::NotOpened;
-    result.detail = d2xx_.DescribeOpenFailure(result.status);
+    result.detail = DescribeOpenFailure(result.status);
     return result;
   }
   if (!StartLink()) result.stage = KitOpen::Stage::LinkFailed;

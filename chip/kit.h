@@ -23,9 +23,14 @@
 
 namespace quillon {
 
-// Which kit of the driver's to open.
+// Which kit of the driver's to open: by serial number when one is given
+// (the driver's own way: FT_OpenEx for D2XX), else by index (the first kit
+// by default).
 struct KitSelector {
   int index = 0;
+  std::string serial;
+
+  bool BySerial() const { return !serial.empty(); }
 };
 
 // How far Open got, and why it stopped.
@@ -52,6 +57,10 @@ class Kit {
   bool Bind();
   FT_STATUS OpenDevice(const KitSelector& selector = {});
   bool StartLink();
+
+  // Why OpenDevice failed and what to do, from the driver's own account;
+  // a serial number or index no kit has names the kits there are.
+  std::string DescribeOpenFailure(FT_STATUS status);
 
   // All three; stops at the first that fails.
   KitOpen Open(const KitSelector& selector = {});
@@ -81,6 +90,7 @@ class Kit {
   PinDriver pins_;
   Frames frames_;
   TimerChip chip_;
+  KitSelector selector_;
   bool started_ = false;
   bool closed_ = false;
 };

@@ -56,6 +56,16 @@ FT_STATUS D2xx::D2xxOpen(int deviceIndex) {
   return Binding.FT_Open(deviceIndex, &DeviceHandle);
 }
 
+FT_STATUS D2xx::D2xxOpenBySerial(const std::string& serial) {
+  if (!Binding.FT_OpenEx) {
+    reporter_.Show("FT_OpenEx is not valid!");
+    return kUnboundStatus;
+  }
+  // FT_OpenEx takes the name as a non-const pointer; it only reads it.
+  std::string name = serial;
+  return Binding.FT_OpenEx(name.data(), FT_OPEN_BY_SERIAL_NUMBER, &DeviceHandle);
+}
+
 FT_STATUS D2xx::D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten) {
   if (!Binding.FT_Write) {
     reporter_.Show("FT_Write is not valid!");

@@ -27,6 +27,8 @@ class D2xx {
   int LoadD2xx(Driver& driver);
 
   FT_STATUS D2xxOpen(int deviceIndex);
+  // The device with that serial number, through FT_OpenEx.
+  FT_STATUS D2xxOpenBySerial(const std::string& serial);
   FT_STATUS D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten);
   FT_STATUS D2xxPurge(DWORD mask);
   FT_STATUS D2xxSetBitMode(UCHAR mask, UCHAR mode);

@@ -72,6 +72,58 @@ std::string D2xxLibraryDriver::LoadFailureMessage() {
 #endif
 }
 
+KitList D2xxLibraryDriver::ListKits() {
+  KitList list;
+  list.available = false;
+  void* library = OpenLibrary(fileName_);
+  if (library == nullptr) {
+    list.error = "the D2XX library (" + fileName_ + ") could not be loaded";
+    return list;
+  }
+  const auto create = reinterpret_cast<PFN_FT_CreateDeviceInfoList>(FindSymbol(library, "FT_CreateDeviceInfoList"));
+  const auto detail = reinterpret_cast<PFN_FT_GetDeviceInfoDetail>(FindSymbol(library, "FT_GetDeviceInfoDetail"));
+  if (create == nullptr || detail == nullptr) {
+    list.error = "this D2XX library has no device list (FT_CreateDeviceInfoList, FT_GetDeviceInfoDetail): "
+                 "it opens a kit by index only";
+    return list;
+  }
+  DWORD count = 0;
+  if (const FT_STATUS status = create(&count); status != FT_OK) {
+    list.error = "D2XX: FT_CreateDeviceInfoList returned " + std::to_string(status) + " (" +
+                 std::string(D2xxStatusName(status)) + ")";
+    return list;
+  }
+  list.available = true;
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD flags = 0, type = 0, id = 0, location = 0;
+    char serial[kD2xxSerialSize] = {};
+    char description[kD2xxDescriptionSize] = {};
+    FT_HANDLE handle = nullptr;
+    KitEntry entry;
+    entry.index = static_cast<int>(i);
+    entry.driver = "d2xx";
+    if (const FT_STATUS status = detail(i, &flags, &type, &id, &location, serial, description, &handle);
+        status != FT_OK) {
+      entry.reachable = false;
+      entry.reason = OpenFailureReason::Unexplained;
+      entry.whyNot = "D2XX: FT_GetDeviceInfoDetail returned " + std::to_string(status) + " (" +
+                     std::string(D2xxStatusName(status)) + ")";
+    } else {
+      serial[kD2xxSerialSize - 1] = '\0';  // never trust the library to end them
+      description[kD2xxDescriptionSize - 1] = '\0';
+      entry.serial = serial;
+      entry.description = description;
+      if ((flags & FT_FLAGS_OPENED) != 0) {
+        entry.reachable = false;
+        entry.reason = OpenFailureReason::HeldByOtherDriver;
+        entry.whyNot = OpenFailureSummary(entry.reason, "d2xx");
+      }
+    }
+    list.kits.push_back(std::move(entry));
+  }
+  return list;
+}
+
 LoadOutcome D2xxLibraryDriver::Load() {
   LoadOutcome outcome;
   void* library = OpenLibrary(fileName_);

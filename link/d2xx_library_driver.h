@@ -19,6 +19,10 @@ class D2xxLibraryDriver final : public Driver {
   std::string_view Name() const override { return "d2xx"; }
   LoadOutcome Load() override;
   std::string DescribeOpenFailure(FT_STATUS status) const override;
+  // Through the library's device list (FT_CreateDeviceInfoList,
+  // FT_GetDeviceInfoDetail): optional entry points beyond the ten the
+  // binding needs; a library without them opens by index only.
+  KitList ListKits() override;
   const std::string& FileName() const { return fileName_; }
 
   static const char* DefaultFileName();

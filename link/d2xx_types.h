@@ -33,6 +33,16 @@ enum : FT_STATUS {
 // Receive-buffer bit of the purge mask.
 inline constexpr DWORD FT_PURGE_RX = 1;
 
+// FT_OpenEx: what its first argument names.
+inline constexpr DWORD FT_OPEN_BY_SERIAL_NUMBER = 1;
+inline constexpr DWORD FT_OPEN_BY_DESCRIPTION = 2;
+
+// FT_GetDeviceInfoDetail: flag bit of a device some process has open.
+inline constexpr DWORD FT_FLAGS_OPENED = 1;
+// Buffer sizes the device-list entry points write into (with the NUL).
+inline constexpr int kD2xxSerialSize = 16;
+inline constexpr int kD2xxDescriptionSize = 64;
+
 // Raw entry points with their published signatures (for the vendor library).
 extern "C" {
 using PFN_FT_Write = FT_STATUS(QUILLON_D2XX_API*)(FT_HANDLE, void*, DWORD, DWORD*);
@@ -45,6 +55,12 @@ using PFN_FT_ResetDevice = FT_STATUS(QUILLON_D2XX_API*)(FT_HANDLE);
 using PFN_FT_Purge = FT_STATUS(QUILLON_D2XX_API*)(FT_HANDLE, DWORD);
 using PFN_FT_SetBitMode = FT_STATUS(QUILLON_D2XX_API*)(FT_HANDLE, UCHAR, UCHAR);
 using PFN_FT_GetBitMode = FT_STATUS(QUILLON_D2XX_API*)(FT_HANDLE, UCHAR*);
+// The device list: optional, beyond the ten the binding requires.
+using PFN_FT_CreateDeviceInfoList = FT_STATUS(QUILLON_D2XX_API*)(DWORD*);
+// index, flags, type, id (VID << 16 | PID), location id, serial number,
+// description, handle (of a device this process has open)
+using PFN_FT_GetDeviceInfoDetail = FT_STATUS(QUILLON_D2XX_API*)(DWORD, DWORD*, DWORD*, DWORD*, DWORD*, void*, void*,
+                                                                FT_HANDLE*);
 }
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "link/d2xx_types.h"
+#include "link/kit_list.h"
 
 namespace quillon {
 
@@ -57,6 +58,9 @@ class Driver {
   // Why FT_Open failed with this status and what the user can do, from the
   // driver's own account; empty when it has nothing to add.
   virtual std::string DescribeOpenFailure(FT_STATUS status) const;
+  // Every kit the driver can reach now, in the order it opens them by
+  // index. The base: a driver that cannot list (KitList::available false).
+  virtual KitList ListKits();
   // Writes out whatever the driver keeps for later (a trace's end time);
   // the session calls it when it closes. Calls may still follow.
   virtual void Finish() {}

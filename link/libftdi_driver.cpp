@@ -4,6 +4,7 @@
 #include <libusb.h>
 
 #include <string>
+#include <utility>
 
 #include "link/open_failure.h"
 
@@ -26,7 +27,7 @@ class LibftdiDriver final : public Driver {
     outcome.library = this;  // nothing to load: the library is linked in
     EntryPoints& e = outcome.entries;
     e.FT_Open = [this](int index, FT_HANDLE* handle) { return Open(index, handle); };
-    e.FT_OpenEx = [](void*, DWORD, FT_HANDLE*) -> FT_STATUS { return FT_NOT_SUPPORTED; };
+    e.FT_OpenEx = [this](void* name, DWORD flags, FT_HANDLE* handle) { return OpenEx(name, flags, handle); };
     e.FT_ListDevices = [](void*, void*, DWORD) -> FT_STATUS { return FT_NOT_SUPPORTED; };
     e.FT_Close = [this](FT_HANDLE handle) { return Close(handle); };
     e.FT_ResetDevice = [this](FT_HANDLE handle) {
@@ -49,6 +50,7 @@ class LibftdiDriver final : public Driver {
   }
 
   DriverError LastError() const override { return lastError_; }
+  KitList ListKits() override;
   std::string DescribeOpenFailure(FT_STATUS status) const override {
     return LibftdiOpenFailureDetail(status, lastError_);
   }
@@ -75,6 +77,31 @@ class LibftdiDriver final : public Driver {
   }
 
   FT_STATUS Open(int index, FT_HANDLE* handle) {
+    const unsigned int position = static_cast<unsigned int>(index < 0 ? 0 : index);
+    return OpenWith(handle, position, [&] {
+      return ftdi_usb_open_desc_index(context_, kKitVendorId, kKitProductId, nullptr, nullptr, position);
+    });
+  }
+
+  // By serial number (or USB description): libftdi reads each kit's strings
+  // until one matches.
+  FT_STATUS OpenEx(void* name, DWORD flags, FT_HANDLE* handle) {
+    if (name == nullptr) return FT_INVALID_PARAMETER;
+    if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION) return FT_NOT_SUPPORTED;
+    const char* text = static_cast<const char*>(name);
+    const char* description = flags == FT_OPEN_BY_DESCRIPTION ? text : nullptr;
+    const char* serial = flags == FT_OPEN_BY_SERIAL_NUMBER ? text : nullptr;
+    // Reading the strings opens every kit in turn: the first that cannot be
+    // opened is the one libftdi gave up on.
+    return OpenWith(handle, kAnyPosition, [&] {
+      return ftdi_usb_open_desc(context_, kKitVendorId, kKitProductId, description, serial);
+    });
+  }
+
+  static constexpr unsigned int kAnyPosition = ~0u;
+
+  template <typename OpenCall>
+  FT_STATUS OpenWith(FT_HANDLE* handle, unsigned int position, OpenCall open) {
     if (handle == nullptr) return FT_INVALID_PARAMETER;
     if (open_) {
       *handle = Handle();
@@ -85,15 +112,13 @@ class LibftdiDriver final : public Driver {
       lastError_ = {-1, "ftdi_new failed (out of memory or no USB support)"};
       return FT_INSUFFICIENT_RESOURCES;
     }
-    const int result =
-        ftdi_usb_open_desc_index(context_, kKitVendorId, kKitProductId, nullptr, nullptr,
-                                 static_cast<unsigned int>(index < 0 ? 0 : index));
+    const int result = open();
     if (result < 0) {
       Remember(result);
       // libftdi 1.5 reports a failed libusb_open() as -4 and drops libusb's
       // reason, which tells a missing permission from other faults.
       if (result == -4) {
-        const int libusb = LibusbOpenResult(static_cast<unsigned int>(index < 0 ? 0 : index));
+        const int libusb = LibusbOpenResult(position);
         lastError_.text += std::string(" (libusb: ") + libusb_error_name(libusb) + ")";
       }
       // -3: no device with the id; everything else: found but not opened.
@@ -171,6 +196,74 @@ class LibftdiDriver final : public Driver {
   bool open_ = false;
   DriverError lastError_;
 };
+
+// The state of one kit as listing finds it: its strings need libusb_open
+// (permission); an interface some other program has claimed cannot be
+// claimed again. A kit the kernel's ftdi_sio holds counts as reachable:
+// libftdi releases it when it opens the kit.
+void Inspect(ftdi_context* context, libusb_device* device, KitEntry& entry) {
+  char description[128] = {};
+  char serial[128] = {};
+  const int result =
+      ftdi_usb_get_strings(context, device, nullptr, 0, description, sizeof description, serial, sizeof serial);
+  DriverError error;
+  if (result < 0) {
+    error = {result, ftdi_get_error_string(context)};
+    if (result == -4) {
+      libusb_device_handle* handle = nullptr;
+      const int opened = libusb_open(device, &handle);
+      if (opened == LIBUSB_SUCCESS) libusb_close(handle);
+      error.text += std::string(" (libusb: ") + libusb_error_name(opened) + ")";
+    }
+  } else {
+    entry.serial = serial;
+    entry.description = description;
+    libusb_device_handle* handle = nullptr;
+    if (libusb_open(device, &handle) == LIBUSB_SUCCESS) {
+      if (libusb_kernel_driver_active(handle, 0) != 1) {
+        const int claimed = libusb_claim_interface(handle, 0);
+        if (claimed == LIBUSB_SUCCESS) {
+          libusb_release_interface(handle, 0);
+        } else if (claimed == LIBUSB_ERROR_BUSY) {
+          error = {-5, "unable to claim usb device"};
+        }
+      }
+      libusb_close(handle);
+    }
+  }
+  if (error.code == 0) return;
+  entry.reachable = false;
+  entry.reason = ClassifyLibftdiOpenFailure(FT_DEVICE_NOT_OPENED, error);
+  entry.whyNot = OpenFailureSummary(entry.reason, "libftdi");
+  entry.whyNot += " (libftdi: " + error.text + ")";
+}
+
+KitList LibftdiDriver::ListKits() {
+  KitList list;
+  ftdi_context* context = ftdi_new();
+  if (context == nullptr) {
+    list.available = false;
+    list.error = "libftdi: ftdi_new failed (out of memory or no USB support)";
+    return list;
+  }
+  ftdi_device_list* devices = nullptr;
+  const int count = ftdi_usb_find_all(context, &devices, kKitVendorId, kKitProductId);
+  if (count < 0) {
+    list.available = false;
+    list.error = std::string("libftdi: ") + ftdi_get_error_string(context);
+  }
+  int index = 0;
+  for (ftdi_device_list* d = devices; d != nullptr; d = d->next) {
+    KitEntry entry;
+    entry.index = index++;
+    entry.driver = "libftdi";
+    Inspect(context, d->dev, entry);
+    list.kits.push_back(std::move(entry));
+  }
+  ftdi_list_free(&devices);
+  ftdi_free(context);
+  return list;
+}
 
 }  // namespace
 

@@ -204,6 +204,13 @@ std::string WithReport(std::string text, const std::string& report) {
 
 }  // namespace
 
+std::string OpenFailureSummary(OpenFailureReason reason, std::string_view driverName, HostSystem host) {
+  if (reason == OpenFailureReason::None) return {};
+  std::string text = AdviceFor(reason, driverName, host);
+  if (const auto end = text.find('\n'); end != std::string::npos) text.erase(end);
+  return text;
+}
+
 std::string LibftdiOpenFailureDetail(FT_STATUS status, const DriverError& error, HostSystem host) {
   const OpenFailureReason reason = ClassifyLibftdiOpenFailure(status, error);
   if (reason == OpenFailureReason::None) return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/driver.h"
+#include "link/open_failure_reason.h"
 
 namespace quillon {
 
@@ -20,16 +21,6 @@ inline constexpr HostSystem kHostSystem = HostSystem::Linux;
 #else
 inline constexpr HostSystem kHostSystem = HostSystem::Other;
 #endif
-
-enum class OpenFailureReason {
-  None,               // opened, or nothing useful to add
-  NoBoard,            // no device with the kit's USB id
-  NoPermission,       // found, but this user may not open it
-  HeldByOtherDriver,  // found, but ftdi_sio or another program holds it
-  LibraryMissing,     // the D2XX library (or its FT_Open) is not there
-  D2xxCannotOpen,     // the D2XX library on Linux found the kit, could not open it
-  Unexplained,        // a failure without a known way out: the driver's own words
-};
 
 // Each driver describes its own failure (Driver::DescribeOpenFailure) with
 // the function for its kind of error report. The detail texts are empty
@@ -48,6 +39,11 @@ std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host = kHostSyste
 // Any other driver (the simulated kit, test drivers): only its own words,
 // "<name>: <text>", or nothing when it said nothing.
 std::string PlainOpenFailureDetail(std::string_view driverName, FT_STATUS status, const DriverError& error);
+
+// The first line of the detail for that reason: what a kit list says of a
+// kit it cannot open. Empty for None.
+std::string OpenFailureSummary(OpenFailureReason reason, std::string_view driverName,
+                               HostSystem host = kHostSystem);
 
 // "FT_DEVICE_NOT_FOUND" for 2, and so on; "unknown status" past the table.
 std::string_view D2xxStatusName(FT_STATUS status);

@@ -54,6 +54,7 @@ class TraceDriver final : public Driver {
   LoadOutcome Load() override;
   DriverError LastError() const override { return inner_.LastError(); }
   std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
+  KitList ListKits() override { return inner_.ListKits(); }
 
   // Why tracing stopped early (for example a full disk); empty while the
   // trace is being written. The bus goes on either way.

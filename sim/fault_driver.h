@@ -83,6 +83,7 @@ class FaultDriver final : public Driver {
   // An injected failure speaks for itself; otherwise the inner driver does.
   std::string DescribeOpenFailure(FT_STATUS status) const override;
   void Finish() override { inner_.Finish(); }
+  KitList ListKits() override { return inner_.ListKits(); }
 
   const FaultInjector& Faults() const { return injector_; }
 

@@ -1,5 +1,9 @@
 #include "sim/sim_kit.h"
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 #include "link/bus_lines.h"
 
 namespace quillon {
@@ -19,28 +23,39 @@ ChipOptions ChipOptionsOf(const SimKitOptions& o) {
 // The list-only flag of FT_ListDevices: the number of devices.
 constexpr DWORD kListNumberOnly = 0x80000000u;
 
+
+SimBench OneKit(SimKitOptions options) {
+  SimBench bench;
+  bench.kits.push_back(std::move(options));
+  return bench;
+}
+
 }  // namespace
 
-SimKit::SimKit(SimKitOptions options, Clock& clock)
-    : options_(options), clock_(clock), chip_(ChipOptionsOf(options)) {}
+SimKit::SimKit(SimKitOptions options, Clock& clock) : SimKit(OneKit(std::move(options)), clock) {}
 
-LoadOutcome SimKit::Load() {
-  LoadOutcome outcome;
-  outcome.library = &libraryToken_;
-  EntryPoints& e = outcome.entries;
+SimKit::SimKit(SimBench bench, Clock& clock) : bench_(std::move(bench)), clock_(clock) {
+  if (bench_.kits.empty()) bench_.kits.emplace_back();
+  for (const SimKitOptions& kit : bench_.kits) chips_.emplace_back(ChipOptionsOf(kit));
+  faults_.resize(bench_.kits.size());
+}
+
+// One kit's entry points, with its planned faults in front. FT_Open and
+// FT_OpenEx open this kit whatever they are given: the table the caller
+// reaches has chosen it already.
+EntryPoints SimKit::KitEntryPoints(int index) {
+  EntryPoints e;
   e.FT_Write = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* written) {
     return Write(h, buffer, length, written);
   };
   e.FT_Read = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* read) { return Read(h, buffer, length, read); };
-  e.FT_Open = [this](int index, FT_HANDLE* handle) { return Open(index, handle); };
-  e.FT_OpenEx = [this](void*, DWORD, FT_HANDLE*) {
-    return Fail(FT_NOT_SUPPORTED, "the simulated kit opens by index only");
-  };
+  e.FT_Open = [this, index](int, FT_HANDLE* handle) { return Open(index, handle); };
+  e.FT_OpenEx = [this, index](void*, DWORD, FT_HANDLE* handle) { return Open(index, handle); };
   e.FT_ListDevices = [this](void* count, void*, DWORD flags) {
     if (flags != kListNumberOnly || count == nullptr) {
       return Fail(FT_NOT_SUPPORTED, "the simulated kit lists the number of devices only");
     }
-    *static_cast<DWORD*>(count) = 1;
+    *static_cast<DWORD*>(count) = static_cast<DWORD>(KitCount());
     return FT_STATUS{FT_OK};
   };
   e.FT_Close = [this](FT_HANDLE h) { return Close(h); };
@@ -50,16 +65,76 @@ LoadOutcome SimKit::Load() {
   e.FT_Purge = [this](FT_HANDLE h, DWORD mask) { return Purge(h, mask); };
   e.FT_SetBitMode = [this](FT_HANDLE h, UCHAR mask, UCHAR mode) { return SetBitMode(h, mask, mode); };
   e.FT_GetBitMode = [this](FT_HANDLE h, UCHAR* pins) { return GetBitMode(h, pins); };
-  if (options_.faults.Any()) {
-    if (!faults_) faults_.emplace(options_.faults);
-    outcome.entries = faults_->Wrap(std::move(outcome.entries));
-  }
+  const FaultPlan& plan = bench_.kits[static_cast<std::size_t>(index)].faults;
+  if (!plan.Any()) return e;
+  auto& injector = faults_[static_cast<std::size_t>(index)];
+  if (!injector) injector = std::make_unique<FaultInjector>(plan);
+  return injector->Wrap(std::move(e));
+}
+
+LoadOutcome SimKit::Load() {
+  tables_.clear();
+  for (int i = 0; i < KitCount(); ++i) tables_.push_back(KitEntryPoints(i));
+  LoadOutcome outcome;
+  outcome.library = &libraryToken_;
+  EntryPoints& e = outcome.entries;
+  // Calls on the device go to the table of the kit opened last.
+  e.FT_Write = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* written) {
+    return tables_[current_].FT_Write(h, buffer, length, written);
+  };
+  e.FT_Read = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* read) {
+    return tables_[current_].FT_Read(h, buffer, length, read);
+  };
+  e.FT_Open = [this](int index, FT_HANDLE* handle) {
+    if (index < 0 || index >= KitCount()) return Open(index, handle);  // says why not
+    return tables_[index].FT_Open(index, handle);
+  };
+  e.FT_OpenEx = [this](void* name, DWORD flags, FT_HANDLE* handle) {
+    if (flags != FT_OPEN_BY_SERIAL_NUMBER || name == nullptr) {
+      return Fail(FT_NOT_SUPPORTED, "the simulated kit opens by index or serial number only");
+    }
+    const std::string serial(static_cast<const char*>(name));
+    for (int i = 0; i < KitCount(); ++i) {
+      if (bench_.kits[i].serial == serial) return tables_[i].FT_OpenEx(name, flags, handle);
+    }
+    return OpenBySerial(serial, handle);  // says why not
+  };
+  e.FT_ListDevices = [this](void* count, void* buffer, DWORD flags) {
+    return tables_[current_].FT_ListDevices(count, buffer, flags);
+  };
+  e.FT_Close = [this](FT_HANDLE h) { return tables_[current_].FT_Close(h); };
+  e.FT_ResetDevice = [this](FT_HANDLE h) { return tables_[current_].FT_ResetDevice(h); };
+  e.FT_Purge = [this](FT_HANDLE h, DWORD mask) { return tables_[current_].FT_Purge(h, mask); };
+  e.FT_SetBitMode = [this](FT_HANDLE h, UCHAR mask, UCHAR mode) {
+    return tables_[current_].FT_SetBitMode(h, mask, mode);
+  };
+  e.FT_GetBitMode = [this](FT_HANDLE h, UCHAR* pins) { return tables_[current_].FT_GetBitMode(h, pins); };
   return outcome;
 }
 
 DriverError SimKit::LastError() const {
-  if (faults_ && faults_->LastInjected()) return *faults_->LastInjected();
+  if (const FaultInjector* faults = Faults(); faults != nullptr && faults->LastInjected()) {
+    return *faults->LastInjected();
+  }
   return lastError_;
+}
+
+KitList SimKit::ListKits() {
+  KitList list;
+  for (int i = 0; i < KitCount(); ++i) {
+    KitEntry entry;
+    entry.index = i;
+    entry.serial = bench_.kits[i].serial;
+    entry.description = std::string(kSimKitDescription);
+    entry.driver = std::string(Name());
+    list.kits.push_back(std::move(entry));
+  }
+  return list;
+}
+
+void SimKit::BusLatency() const {
+  if (bench_.latencyMicros <= 0) return;
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(bench_.latencyMicros));
 }
 
 FT_STATUS SimKit::Fail(FT_STATUS status, const char* text) {
@@ -69,12 +144,24 @@ FT_STATUS SimKit::Fail(FT_STATUS status, const char* text) {
 
 FT_STATUS SimKit::Open(int deviceIndex, FT_HANDLE* handle) {
   if (handle == nullptr) return Fail(FT_INVALID_PARAMETER, "no place for the handle");
-  if (deviceIndex != 0) return Fail(FT_DEVICE_NOT_FOUND, "the simulated kit is device 0");
+  if (deviceIndex < 0 || deviceIndex >= KitCount()) {
+    return Fail(FT_DEVICE_NOT_FOUND, KitCount() == 1 ? "the simulated kit is device 0"
+                                                     : "no simulated kit has that index");
+  }
   if (open_) return Fail(FT_DEVICE_NOT_OPENED, "the device is already open");
+  current_ = deviceIndex;
   open_ = true;
   ++counts_.opens;
   *handle = Handle();
   return FT_OK;
+}
+
+FT_STATUS SimKit::OpenBySerial(const std::string& serial, FT_HANDLE* handle) {
+  for (int i = 0; i < KitCount(); ++i) {
+    if (bench_.kits[i].serial == serial) return Open(i, handle);
+  }
+  if (handle == nullptr) return Fail(FT_INVALID_PARAMETER, "no place for the handle");
+  return Fail(FT_DEVICE_NOT_FOUND, "no simulated kit has that serial number");
 }
 
 FT_STATUS SimKit::Close(FT_HANDLE handle) {
@@ -87,6 +174,7 @@ FT_STATUS SimKit::Close(FT_HANDLE handle) {
 FT_STATUS SimKit::Write(FT_HANDLE handle, const void* buffer, DWORD length, DWORD* written) {
   if (written != nullptr) *written = 0;
   if (!Valid(handle)) return Fail(FT_INVALID_HANDLE, "the device is not open");
+  BusLatency();
   if (buffer == nullptr && length > 0) return Fail(FT_INVALID_PARAMETER, "no data");
   ++counts_.writes;
   counts_.bytes += static_cast<int>(length);
@@ -105,6 +193,7 @@ FT_STATUS SimKit::Write(FT_HANDLE handle, const void* buffer, DWORD length, DWOR
 FT_STATUS SimKit::Read(FT_HANDLE handle, void* buffer, DWORD length, DWORD* read) {
   if (read != nullptr) *read = 0;
   if (!Valid(handle)) return Fail(FT_INVALID_HANDLE, "the device is not open");
+  BusLatency();
   if (buffer == nullptr && length > 0) return Fail(FT_INVALID_PARAMETER, "no buffer");
   ++counts_.reads;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
@@ -115,6 +204,7 @@ FT_STATUS SimKit::Read(FT_HANDLE handle, void* buffer, DWORD length, DWORD* read
 
 FT_STATUS SimKit::SetBitMode(FT_HANDLE handle, UCHAR mask, UCHAR mode) {
   if (!Valid(handle)) return Fail(FT_INVALID_HANDLE, "the device is not open");
+  BusLatency();
   ++counts_.bitModes;
   mask_ = mask;
   bitBang_ = mode != 0;
@@ -124,6 +214,7 @@ FT_STATUS SimKit::SetBitMode(FT_HANDLE handle, UCHAR mask, UCHAR mode) {
 
 FT_STATUS SimKit::GetBitMode(FT_HANDLE handle, UCHAR* pins) {
   if (!Valid(handle)) return Fail(FT_INVALID_HANDLE, "the device is not open");
+  BusLatency();
   if (pins == nullptr) return Fail(FT_INVALID_PARAMETER, "no place for the pins");
   ++counts_.pinReads;
   *pins = Lines();
@@ -132,6 +223,7 @@ FT_STATUS SimKit::GetBitMode(FT_HANDLE handle, UCHAR* pins) {
 
 FT_STATUS SimKit::Purge(FT_HANDLE handle, DWORD) {
   if (!Valid(handle)) return Fail(FT_INVALID_HANDLE, "the device is not open");
+  BusLatency();
   ++counts_.purges;
   return FT_OK;
 }
@@ -141,7 +233,7 @@ std::uint8_t SimKit::DrivenLines() const { return bitBang_ ? static_cast<std::ui
 std::uint8_t SimKit::Lines() const {
   std::uint8_t lines = DrivenLines();
   const bool senseDriven = bitBang_ && (mask_ & BitOf(BusLine::Sense)) != 0;
-  if (!senseDriven) lines = WithLevel(lines, BusLine::Sense, chip_.SenseLevel());
+  if (!senseDriven) lines = WithLevel(lines, BusLine::Sense, Chip().SenseLevel());
   return lines;
 }
 
@@ -152,7 +244,7 @@ void SimKit::UpdateChip() {
   levels.trig = LevelOn(BusLine::TrigB, lines);
   levels.reset = LevelOn(BusLine::ResetB, lines);
   levels.enable = LevelOn(BusLine::Enable, lines);
-  chip_.Drive(levels, clock_.NowMicros());
+  Chip().Drive(levels, clock_.NowMicros());
 }
 
 }  // namespace quillon

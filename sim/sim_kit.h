@@ -11,11 +11,19 @@
 // returns the latch on output lines and the chip's answer on D3.
 //
 // All time comes from the clock given: on a ManualClock the programming
-// pulse lasts exactly the sleeps made, and nothing waits for real.
+// pulse lasts exactly the sleeps made, and nothing waits for real. Only the
+// bench's USB latency, when set, is a real wait.
+//
+// A bench holds one or more kits, each with its own serial number, chip and
+// faults; the driver lists them all and opens one (by index, or by serial
+// number through FT_OpenEx), as the USB drivers do. Each SimKit holds its
+// own copy of every kit: two SimKits made from one bench share nothing.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "chip/config_register.h"
 #include "link/clock.h"
@@ -26,6 +34,7 @@
 namespace quillon {
 
 struct SimKitOptions {
+  std::string serial = "QSIM0001";
   ChipPart part = ChipPart::ZT7410C;
   std::uint8_t config = 0x00;  // bits 0 to 6; bit 7 follows the part
   std::uint8_t trim = 127;
@@ -34,6 +43,17 @@ struct SimKitOptions {
   std::int64_t programPulseMinMicros = 20'000;
   FaultPlan faults = {};  // board-level failures (writes, bit mode, pin reads, open)
 };
+
+// Several simulated kits on one bus.
+struct SimBench {
+  std::vector<SimKitOptions> kits;  // in index order; empty: one kit of default options
+  // A real wait (steady clock) on every bus call (write, read, bit mode,
+  // pin read, purge), as a transfer on a full-speed USB bus takes about 1 ms.
+  std::int64_t latencyMicros = 0;
+};
+
+// The USB product string each simulated kit reports.
+inline constexpr std::string_view kSimKitDescription = "DLP-USB245M (simulated)";
 
 struct SimKitCounts {
   int opens = 0;
@@ -48,16 +68,19 @@ struct SimKitCounts {
 
 class SimKit final : public Driver {
  public:
-  SimKit(SimKitOptions options, Clock& clock);
+  SimKit(SimKitOptions options, Clock& clock);  // a bench of one kit
+  SimKit(SimBench bench, Clock& clock);
   SimKit(const SimKit&) = delete;
   SimKit& operator=(const SimKit&) = delete;
 
   std::string_view Name() const override { return "sim"; }
   LoadOutcome Load() override;
   DriverError LastError() const override;
+  KitList ListKits() override;
 
   // The device behind the entry points; tests may also call these directly.
   FT_STATUS Open(int deviceIndex, FT_HANDLE* handle);
+  FT_STATUS OpenBySerial(const std::string& serial, FT_HANDLE* handle);
   FT_STATUS Close(FT_HANDLE handle);
   FT_STATUS Write(FT_HANDLE handle, const void* buffer, DWORD length, DWORD* written);
   FT_STATUS Read(FT_HANDLE handle, void* buffer, DWORD length, DWORD* read);
@@ -65,30 +88,37 @@ class SimKit final : public Driver {
   FT_STATUS GetBitMode(FT_HANDLE handle, UCHAR* pins);
   FT_STATUS Purge(FT_HANDLE handle, DWORD mask);
 
-  // What a test may look at or change.
-  const SimKitOptions& Options() const { return options_; }
-  ChipPart Part() const { return options_.part; }
-  Zt7410Chip& Chip() { return chip_; }
-  const Zt7410Chip& Chip() const { return chip_; }
-  std::uint8_t Config() const { return chip_.Register(Zt7410Chip::kConfigAddress); }
-  std::uint8_t Trim() const { return chip_.Register(Zt7410Chip::kTrimAddress); }
-  void SetConfig(std::uint8_t value) { chip_.SetRegister(Zt7410Chip::kConfigAddress, value); }
-  void SetTrim(std::uint8_t value) { chip_.SetRegister(Zt7410Chip::kTrimAddress, value); }
+  // What a test may look at or change: the kit opened last (the first
+  // before any open), or any kit of the bench by index.
+  const SimBench& Bench() const { return bench_; }
+  int KitCount() const { return static_cast<int>(chips_.size()); }
+  int Current() const { return current_; }
+  const SimKitOptions& Options() const { return bench_.kits[current_]; }
+  const std::string& Serial() const { return Options().serial; }
+  ChipPart Part() const { return Options().part; }
+  Zt7410Chip& Chip() { return chips_[current_]; }
+  const Zt7410Chip& Chip() const { return chips_[current_]; }
+  const Zt7410Chip& ChipOf(int index) const { return chips_.at(static_cast<std::size_t>(index)); }
+  std::uint8_t Config() const { return Chip().Register(Zt7410Chip::kConfigAddress); }
+  std::uint8_t Trim() const { return Chip().Register(Zt7410Chip::kTrimAddress); }
+  void SetConfig(std::uint8_t value) { Chip().SetRegister(Zt7410Chip::kConfigAddress, value); }
+  void SetTrim(std::uint8_t value) { Chip().SetRegister(Zt7410Chip::kTrimAddress, value); }
 
   bool IsOpen() const { return open_; }
   bool BitBang() const { return bitBang_; }
   std::uint8_t Latch() const { return latch_; }
   std::uint8_t DirectionMask() const { return mask_; }
   std::uint8_t Lines() const;  // the eight lines as the pin read sees them
-  bool Powered() const { return chip_.Powered(); }
+  bool Powered() const { return Chip().Powered(); }
   // Logical levels of the chip's pins (1 = high).
-  int TrigLevel() const { return chip_.Levels().trig; }
-  int ResetLevel() const { return chip_.Levels().reset; }
-  int EnableLevel() const { return chip_.Levels().enable; }
-  int SenseLevel() const { return chip_.SenseLevel(); }
+  int TrigLevel() const { return Chip().Levels().trig; }
+  int ResetLevel() const { return Chip().Levels().reset; }
+  int EnableLevel() const { return Chip().Levels().enable; }
+  int SenseLevel() const { return Chip().SenseLevel(); }
   const SimKitCounts& Counts() const { return counts_; }
-  // Board-level faults of the options (null when the plan has none).
-  const FaultInjector* Faults() const { return faults_ ? &*faults_ : nullptr; }
+  // Board-level faults of the current kit's options (null when its plan has
+  // none, or before Load).
+  const FaultInjector* Faults() const { return faults_[current_].get(); }
 
  private:
   bool Valid(FT_HANDLE handle) const { return open_ && handle == Handle(); }
@@ -96,11 +126,15 @@ class SimKit final : public Driver {
   FT_STATUS Fail(FT_STATUS status, const char* text);
   std::uint8_t DrivenLines() const;
   void UpdateChip();
+  void BusLatency() const;
+  EntryPoints KitEntryPoints(int index);
 
-  SimKitOptions options_;
+  SimBench bench_;
   Clock& clock_;
-  Zt7410Chip chip_;
-  std::optional<FaultInjector> faults_;
+  std::vector<Zt7410Chip> chips_;
+  std::vector<std::unique_ptr<FaultInjector>> faults_;  // per kit; null: no faults
+  std::vector<EntryPoints> tables_;                     // per kit, faults in front
+  int current_ = 0;
   bool open_ = false;
   bool bitBang_ = false;
   std::uint8_t latch_ = 0;
