@@ -37,7 +37,7 @@ struct Started {
 
 void BM_KitWrite(benchmark::State& state) {
   ManualClock clock;
-  SimKit kit({}, clock);
+  SimKit kit(SimKitOptions{}, clock);
   EntryPoints e = kit.Load().entries;
   FT_HANDLE h = nullptr;
   e.FT_Open(0, &h);
@@ -54,7 +54,7 @@ BENCHMARK(BM_KitWrite);
 
 void BM_KitSetBitMode(benchmark::State& state) {
   ManualClock clock;
-  SimKit kit({}, clock);
+  SimKit kit(SimKitOptions{}, clock);
   EntryPoints e = kit.Load().entries;
   FT_HANDLE h = nullptr;
   e.FT_Open(0, &h);
@@ -65,7 +65,7 @@ BENCHMARK(BM_KitSetBitMode);
 
 void BM_KitPinRead(benchmark::State& state) {
   ManualClock clock;
-  SimKit kit({}, clock);
+  SimKit kit(SimKitOptions{}, clock);
   EntryPoints e = kit.Load().entries;
   FT_HANDLE h = nullptr;
   e.FT_Open(0, &h);
@@ -129,7 +129,7 @@ BENCHMARK(BM_WriteFrame);
 void BM_ReadFrameThroughFaultDriver(benchmark::State& state) {
   Reporter reporter;
   ManualClock clock;
-  SimKit kit({}, clock);
+  SimKit kit(SimKitOptions{}, clock);
   FaultDriver faults(kit, {});
   Kit session(faults, reporter, clock);
   session.Open();

@@ -120,6 +120,41 @@ TEST_F(Startup, WithoutABoardTheOpenFailsThenTheFirstWrite) {
   Finish();  // before the kit goes
 }
 
+SimBench TwoSimKits() {
+  SimBench bench;
+  SimKitOptions kit;
+  kit.serial = "LAB-A";
+  bench.kits.push_back(kit);
+  kit.serial = "LAB-B";
+  bench.kits.push_back(kit);
+  return bench;
+}
+
+TEST_F(Startup, OpensTheKitChosenBySerial) {
+  SimKit kit(TwoSimKits(), clock);
+  dlg = std::make_unique<RecordingDlg>(kit, messages, clock);
+  dlg->Selector.serial = "LAB-B";
+  dlg->Create();
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(kit.Serial(), "LAB-B");
+  EXPECT_TRUE(kit.IsOpen());
+  Finish();  // before the kit goes
+}
+
+TEST_F(Startup, AnUnknownSerialNamesTheKitsThereThenTheFirstWriteFails) {
+  SimKit kit(TwoSimKits(), clock);
+  dlg = std::make_unique<RecordingDlg>(kit, messages, clock);
+  dlg->Selector.serial = "LAB-C";
+  EXPECT_THROW(dlg->Create(), ProcessEnded);
+  ASSERT_EQ(messages.messages.size(), 2u);
+  EXPECT_EQ(messages.messages[0], "Error: Could not open a device");
+  EXPECT_EQ(messages.details[0],
+            "No kit with the serial number LAB-C is attached.\n"
+            "The kits attached: LAB-A, LAB-B (index 0 to 1).");
+  EXPECT_EQ(messages.messages[1], "Error writing data to target.");
+  Finish();  // before the kit goes
+}
+
 // The real end: each message in a modal box titled "Quillon" with an OK
 // button, then exit code 1. A timer stands in for the user pressing OK.
 TEST(StartupDeathTest, WithoutTheLibraryTheProcessEndsWithCode1) {

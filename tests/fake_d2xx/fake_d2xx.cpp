@@ -92,10 +92,26 @@ FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_Open(int index, FT_HANDLE* handle) {
 static_assert(std::is_same_v<decltype(&FT_Open), quillon::PFN_FT_Open>);
 #endif
 
+// Two kits on the fake bus; some other process has the second one open.
+struct FakeKit {
+  const char* serial;
+  const char* description;
+  DWORD flags;
+};
+constexpr FakeKit kKits[] = {{"FTQ00001", "DLP-USB245M", 0}, {"FTQ00002", "DLP-USB245M", quillon::FT_FLAGS_OPENED}};
+
 #ifndef FAKE_D2XX_LACKS_FT_OpenEx
-FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_OpenEx(void*, DWORD, FT_HANDLE*) {
+// By serial number: the first kit only (the second is held elsewhere).
+FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_OpenEx(void* name, DWORD flags, FT_HANDLE* handle) {
+  const std::string text = name != nullptr ? static_cast<const char*>(name) : "";
   FT_STATUS result = quillon::FT_NOT_SUPPORTED;
-  Forced("FT_OpenEx", "", &result);
+  if (flags == quillon::FT_OPEN_BY_SERIAL_NUMBER) {
+    result = text == kKits[0].serial ? quillon::FT_OK
+             : text == kKits[1].serial ? quillon::FT_DEVICE_NOT_OPENED
+                                       : quillon::FT_DEVICE_NOT_FOUND;
+  }
+  Forced("FT_OpenEx", text + " " + std::to_string(flags), &result);
+  if (result == quillon::FT_OK) *handle = &device;
   return result;
 }
 static_assert(std::is_same_v<decltype(&FT_OpenEx), quillon::PFN_FT_OpenEx>);
@@ -154,6 +170,34 @@ FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_GetBitMode(FT_HANDLE handle, UCHAR* pi
   return result;
 }
 static_assert(std::is_same_v<decltype(&FT_GetBitMode), quillon::PFN_FT_GetBitMode>);
+#endif
+
+// The device list, left out of a library built with FAKE_D2XX_NO_DEVICE_LIST.
+#ifndef FAKE_D2XX_NO_DEVICE_LIST
+FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_CreateDeviceInfoList(DWORD* count) {
+  FT_STATUS result = quillon::FT_OK;
+  Forced("FT_CreateDeviceInfoList", "", &result);
+  if (result == quillon::FT_OK) *count = 2;
+  return result;
+}
+static_assert(std::is_same_v<decltype(&FT_CreateDeviceInfoList), quillon::PFN_FT_CreateDeviceInfoList>);
+
+FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_GetDeviceInfoDetail(DWORD index, DWORD* flags, DWORD* type, DWORD* id,
+                                                              DWORD* location, void* serial, void* description,
+                                                              FT_HANDLE* handle) {
+  FT_STATUS result = index < 2 ? quillon::FT_OK : quillon::FT_DEVICE_NOT_FOUND;
+  Forced("FT_GetDeviceInfoDetail", std::to_string(index), &result);
+  if (result != quillon::FT_OK) return result;
+  *flags = kKits[index].flags;
+  *type = 0;  // FT_DEVICE_BM
+  *id = 0x04036001;
+  *location = 0x11 + index;
+  std::snprintf(static_cast<char*>(serial), quillon::kD2xxSerialSize, "%s", kKits[index].serial);
+  std::snprintf(static_cast<char*>(description), quillon::kD2xxDescriptionSize, "%s", kKits[index].description);
+  *handle = nullptr;
+  return result;
+}
+static_assert(std::is_same_v<decltype(&FT_GetDeviceInfoDetail), quillon::PFN_FT_GetDeviceInfoDetail>);
 #endif
 
 // Test controls.

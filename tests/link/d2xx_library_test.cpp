@@ -255,5 +255,80 @@ TEST_F(LibraryTest, LackingOpenExOpensAndWritesButNeverSetsTheBitMode) {
   EXPECT_EQ(clock.SleptMs(), 50);
 }
 
+// The optional device list: two kits, the second held by another process.
+TEST(D2xxKitList, ListsEachKitWithItsStringsAndWhoHoldsIt) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  const KitList list = driver.ListKits();
+  ASSERT_TRUE(list.available) << list.error;
+  ASSERT_EQ(list.kits.size(), 2u);
+  EXPECT_EQ(list.kits[0].index, 0);
+  EXPECT_EQ(list.kits[0].serial, "FTQ00001");
+  EXPECT_EQ(list.kits[0].description, "DLP-USB245M");
+  EXPECT_EQ(list.kits[0].driver, "d2xx");
+  EXPECT_TRUE(list.kits[0].reachable);
+  EXPECT_EQ(list.kits[1].serial, "FTQ00002");
+  EXPECT_FALSE(list.kits[1].reachable);
+  EXPECT_EQ(list.kits[1].reason, OpenFailureReason::HeldByOtherDriver);
+  EXPECT_EQ(list.kits[1].whyNot,
+            "The kit is attached, but another driver holds it: the kernel's ftdi_sio serial driver (the kit then "
+            "shows up as /dev/ttyUSB0 or similar) or another program that has the kit open.");
+}
+
+TEST(D2xxKitList, ALibraryWithoutTheListStillOpensByIndex) {
+  FakeLibrary fake(kFakeD2xxNoDeviceList);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxNoDeviceList);
+  const KitList list = driver.ListKits();
+  EXPECT_FALSE(list.available);
+  EXPECT_EQ(list.error,
+            "this D2XX library has no device list (FT_CreateDeviceInfoList, FT_GetDeviceInfoDetail): it opens a "
+            "kit by index only");
+  RecordingReporter messages;
+  ManualClock clock;
+  Kit kit(driver, messages, clock);
+  EXPECT_TRUE(kit.Open().Ok());
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(D2xxKitList, ABrokenListSaysWhat) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  fake.SetStatus("FT_CreateDeviceInfoList", FT_IO_ERROR);
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  const KitList list = driver.ListKits();
+  EXPECT_FALSE(list.available);
+  EXPECT_EQ(list.error, "D2XX: FT_CreateDeviceInfoList returned 4 (FT_IO_ERROR)");
+}
+
+TEST(D2xxKitList, OpensBySerialNumberThroughOpenEx) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  RecordingReporter messages;
+  ManualClock clock;
+  Kit kit(driver, messages, clock);
+  ASSERT_TRUE(kit.Bind());
+  EXPECT_EQ(kit.OpenDevice({0, "FTQ00001"}), FT_OK);
+  EXPECT_EQ(fake.Log(), "FT_OpenEx FTQ00001 1;");
+  EXPECT_EQ(kit.Link().DeviceHandle, fake.Device());
+}
+
+TEST(D2xxKitList, AnUnknownSerialNamesTheKitsThere) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  RecordingReporter messages;
+  ManualClock clock;
+  Kit kit(driver, messages, clock);
+  const KitOpen open = kit.Open({0, "FTQ99999"});
+  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
+  EXPECT_EQ(open.status, FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(open.detail,
+            "No kit with the serial number FTQ99999 is attached.\n"
+            "The kits attached: FTQ00001, FTQ00002 (index 0 to 1).");
+}
+
 }  // namespace
 }  // namespace quillon::test

@@ -15,7 +15,7 @@ namespace {
 
 struct Board : ::testing::Test {
   ManualClock clock;
-  SimKit kit{{}, clock};
+  SimKit kit{SimKitOptions{}, clock};
   EntryPoints e = kit.Load().entries;
   FT_HANDLE h = nullptr;
 

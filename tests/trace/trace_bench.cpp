@@ -31,7 +31,7 @@ void PerCall(benchmark::State& state, int callsPerIteration) {
 // The kit's entry points, traced or not, with the device open in bit-bang mode.
 struct Board {
   SteadyClock clock;
-  SimKit kit{{}, clock};
+  SimKit kit{SimKitOptions{}, clock};
   std::unique_ptr<TraceDriver> trace;
   EntryPoints e;
   FT_HANDLE h = nullptr;
@@ -74,7 +74,7 @@ void BM_ReadFrame(benchmark::State& state) {
   const bool traced = state.range(0) != 0;
   Reporter reporter;
   SteadyClock clock;
-  SimKit kit({}, clock);
+  SimKit kit(SimKitOptions{}, clock);
   std::string error;
   std::unique_ptr<TraceDriver> trace = traced ? TraceDriver::Create(kit, clock, kPath, error) : nullptr;
   Kit session(traced ? static_cast<Driver&>(*trace) : kit, reporter, clock);

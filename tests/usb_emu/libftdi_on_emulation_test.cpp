@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, SameAsSimulatedKit, ::testing::ValuesIn(kSe
 // the ones it makes.
 std::pair<int, int> ProgramDeviceWrites() {
   ManualClock clock;
-  SimKit kit({}, clock);
+  SimKit kit(SimKitOptions{}, clock);
   int before = 0;
   Run(kit, clock, [&](KitChain& k) {
     before = kit.Counts().writes;

@@ -1,5 +1,5 @@
 // Two kits on the emulated bus, listed and chosen by serial through
-// libftdi1's own calls (the panel itself opens the first kit for now).
+// libftdi1's own calls, then through Quillon's libftdi driver and a Kit.
 
 #include <ftdi.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "chip/kit.h"
+#include "link/libftdi_driver.h"
+#include "tests/support/recording_reporter.h"
 #include "tests/usb_emu/emu_bus.h"
 
 namespace quillon::test {
@@ -59,6 +62,57 @@ TEST_F(TwoKits, OpenedBySerialTheSecondGetsTheBytes) {
 TEST_F(TwoKits, AnUnknownSerialIsNotFound) {
   EXPECT_EQ(ftdi_usb_open_desc(ftdi, 0x0403, 0x6001, nullptr, "QLC00003"), -3);
   EXPECT_STREQ(ftdi_get_error_string(ftdi), "device not found");
+}
+
+TEST_F(TwoKits, TheDriverListsBothAsReachable) {
+  const KitList list = MakeLibftdiDriver()->ListKits();
+  ASSERT_TRUE(list.available) << list.error;
+  ASSERT_EQ(list.kits.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(list.kits[i].index, i);
+    EXPECT_EQ(list.kits[i].description, "DLP-USB245M");
+    EXPECT_EQ(list.kits[i].driver, "libftdi");
+    EXPECT_TRUE(list.kits[i].reachable) << list.kits[i].whyNot;
+  }
+  EXPECT_EQ(list.Serials(), "QLA00001, QLB00002");
+}
+
+TEST_F(TwoKits, WithoutPermissionTheListSaysSoInThePanelsWords) {
+  EmuBus::Plug({{"KITS", "QLA00001:ZT7410C,QLB00002:ZT7410"}, {"OPEN_ERROR", "ACCESS"}});
+  const KitList list = MakeLibftdiDriver()->ListKits();
+  ASSERT_EQ(list.kits.size(), 2u);
+  for (const KitEntry& kit : list.kits) {
+    EXPECT_FALSE(kit.reachable);
+    EXPECT_EQ(kit.reason, OpenFailureReason::NoPermission);
+    EXPECT_EQ(kit.serial, "") << "the strings need an open device";
+    EXPECT_EQ(kit.whyNot,
+              "The kit is attached, but this user may not use it (permission denied). "
+              "(libftdi: libusb_open() failed (libusb: LIBUSB_ERROR_ACCESS))");
+  }
+}
+
+TEST_F(TwoKits, TheKitChosenBySerialGetsTheSession) {
+  auto driver = MakeLibftdiDriver();
+  RecordingReporter messages;
+  ManualClock clock;
+  Kit kit(*driver, messages, clock);
+  ASSERT_TRUE(kit.Open({0, "QLB00002"}).Ok()) << messages.messages.size();
+  kit.Pins().SetPower(1);
+  kit.Close();
+  EXPECT_GT(EmuBus::Writes("QLB00002"), 0);
+  EXPECT_EQ(EmuBus::Writes("QLA00001"), 0);
+}
+
+TEST_F(TwoKits, AnUnknownSerialNamesTheKitsThere) {
+  auto driver = MakeLibftdiDriver();
+  RecordingReporter messages;
+  ManualClock clock;
+  Kit kit(*driver, messages, clock);
+  const KitOpen open = kit.Open({0, "QLC00003"});
+  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
+  EXPECT_EQ(open.detail,
+            "No kit with the serial number QLC00003 is attached.\n"
+            "The kits attached: QLA00001, QLB00002 (index 0 to 1).");
 }
 
 }  // namespace
