@@ -1,0 +1,82 @@
+#include "cli/batch_progress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace quillon::cli {
+namespace {
+
+// A line for the terminal never holds a line break: the layout would slip.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// A line longer than the terminal is wide would wrap and slip too.
+std::size_t Columns(std::FILE* out) {
+  winsize size{};
+  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+}  // namespace
+
+BatchProgress::BatchProgress(std::FILE* out, std::vector<std::string> serials, bool terminal)
+    : out_(out), terminal_(terminal), serials_(std::move(serials)) {
+  steps_.assign(serials_.size(), "open");
+  states_.assign(serials_.size(), "waiting");
+  for (const std::string& serial : serials_) width_ = std::max(width_, serial.size());
+  if (!terminal_) return;
+  // The lines the updates rewrite; the cursor then stays below the last.
+  for (std::size_t kit = 0; kit < serials_.size(); ++kit) std::fputs((Line(kit) + "\n").c_str(), out_);
+  std::fflush(out_);
+}
+
+bool BatchProgress::IsTerminal(std::FILE* out) {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
+  return ::isatty(::fileno(out)) == 1;
+}
+
+std::string BatchProgress::Line(std::size_t kit) const {
+  std::string serial = serials_[kit];
+  serial.resize(width_, ' ');
+  return serial + "  " + steps_[kit] + ": " + states_[kit];
+}
+
+void BatchProgress::Redraw(std::size_t kit) {
+  if (!terminal_) {
+    std::fputs((serials_[kit] + ": " + steps_[kit] + ": " + states_[kit] + "\n").c_str(), out_);
+  } else {
+    // Up to the kit's line, clear it, write it, and back below the last line.
+    const std::size_t up = serials_.size() - kit;
+    std::string line = FirstLine(Line(kit));
+    if (const std::size_t columns = Columns(out_); line.size() >= columns) line.resize(columns - 1);
+    std::fprintf(out_, "\033[%zuA\r\033[2K%s\033[%zuB\r", up, line.c_str(), up);
+  }
+  std::fflush(out_);
+}
+
+void BatchProgress::Update(std::size_t kit, const std::string& step, const std::string& state) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (kit >= serials_.size()) return;
+  steps_[kit] = step;
+  states_[kit] = state;
+  Redraw(kit);
+}
+
+void BatchProgress::Message(std::size_t kit, const std::string& text) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (kit >= serials_.size()) return;
+  if (terminal_) {
+    states_[kit] = FirstLine(text);
+    Redraw(kit);
+  } else {
+    std::fputs((serials_[kit] + ": " + text + "\n").c_str(), out_);
+    std::fflush(out_);
+  }
+}
+
+}  // namespace quillon::cli
