@@ -1,0 +1,53 @@
+#include "cli/kit_listing.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace quillon::cli {
+namespace {
+
+std::string Pad(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string FormatKitListText(const KitList& list) {
+  const std::vector<std::string> header = {"index", "serial", "description", "driver", "state"};
+  std::vector<std::vector<std::string>> rows = {header};
+  for (const KitEntry& kit : list.kits) {
+    rows.push_back({std::to_string(kit.index), kit.serial.empty() ? "-" : kit.serial,
+                    kit.description.empty() ? "-" : kit.description, kit.driver,
+                    kit.reachable ? "reachable" : "not reachable: " + kit.whyNot});
+  }
+  std::vector<std::size_t> widths(header.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) line += Pad(row[i], widths[i]) + "  ";
+    text += line + row.back() + "\n";
+  }
+  return text;
+}
+
+std::string FormatKitListJson(const KitList& list) {
+  std::string text;
+  for (const KitEntry& kit : list.kits) {
+    nlohmann::ordered_json doc;
+    doc["index"] = kit.index;
+    doc["serial"] = kit.serial;
+    doc["description"] = kit.description;
+    doc["driver"] = kit.driver;
+    doc["reachable"] = kit.reachable;
+    doc["why_not"] = kit.reachable ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(kit.whyNot);
+    text += doc.dump() + "\n";
+  }
+  return text;
+}
+
+}  // namespace quillon::cli
