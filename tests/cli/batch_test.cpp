@@ -1,0 +1,196 @@
+// Several simulated kits through the built quillonctl: listing, choosing a
+// kit by serial number or index, and --all on eight kits of which one loses
+// its bus part way through programming and one does not verify.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_progress.h"
+#include "cli/batch_report.h"
+#include "tests/cli/run_program.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Json = nlohmann::json;
+
+// Three kits; the second holds a ZT7410 set to 0x15.
+ProgramRun Sim(Args args) {
+  args.insert(args.begin(), {"--driver", "sim", "--sim-no-wait", "--sim-kits", "3", "--sim-kit",
+                             "QSIM0002,part=ZT7410,config=0x15"});
+  return RunProgram(QUILLONCTL, args);
+}
+
+std::vector<Json> JsonLines(const std::string& text) {
+  std::vector<Json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+  return lines;
+}
+
+TEST(Batch, ListShowsEveryKit) {
+  const ProgramRun run = Sim({"list"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "index  serial    description              driver  state\n"
+            "0      QSIM0001  DLP-USB245M (simulated)  sim     reachable\n"
+            "1      QSIM0002  DLP-USB245M (simulated)  sim     reachable\n"
+            "2      QSIM0003  DLP-USB245M (simulated)  sim     reachable\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Batch, ListAsJsonLines) {
+  const ProgramRun run = Sim({"--json", "list"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<Json> kits = JsonLines(run.out);
+  ASSERT_EQ(kits.size(), 3u);
+  EXPECT_EQ(kits[1], Json::parse(R"({"index":1,"serial":"QSIM0002","description":"DLP-USB245M (simulated)",
+                                     "driver":"sim","reachable":true,"why_not":null})"));
+}
+
+TEST(Batch, AKitIsChosenBySerialOrIndex) {
+  for (const Args& choice : {Args{"--device", "QSIM0002"}, Args{"--index", "1"}}) {
+    Args args = choice;
+    args.push_back("read");
+    const ProgramRun run = Sim(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "read: part=ZT7410 counter=1M mode=monostable power=micro trip=std config=0x15\n")
+        << choice.front();
+  }
+  const ProgramRun first = Sim({"read"});
+  EXPECT_EQ(first.out, "read: part=ZT7410C counter=1 mode=astable power=micro trip=std config=0x80\n");
+}
+
+TEST(Batch, AnUnknownSerialNamesTheKitsThere) {
+  const ProgramRun run = Sim({"--device", "QSIM0009", "read"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "quillonctl: open: Error: Could not open a device\n"
+            "No kit with the serial number QSIM0009 is attached.\n"
+            "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).\n");
+}
+
+class BatchReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quillonctl-batch-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Eight kits: QSIM0003 loses its bus at its 300th write (in the middle
+  // of the programming frame), bit 2 of QSIM0006 always reads 0.
+  ProgramRun RunEight(const Args& report) const {
+    Args args = {"--driver", "sim", "--sim-no-wait", "--sim-kits", "8", "--sim-kit", "QSIM0003,fail-write=300",
+                 "--sim-kit", "QSIM0006,stuck=0x04/0x00"};
+    args.insert(args.end(), report.begin(), report.end());
+    args.insert(args.end(), {"--all", "program", "--counter", "1K", "--mode", "monostable", "--power", "low",
+                             "--trip", "low"});
+    return RunProgram(QUILLONCTL, args);
+  }
+  fs::path dir_;
+};
+
+TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
+  const ProgramRun run = RunEight({"--report", File("report.jsonl")});
+  EXPECT_EQ(run.exitCode, 1) << "the worst of the kits': a kit that could not be reached\n" << run.err;
+  const std::vector<Json> records = JsonLines(Slurp(File("report.jsonl")));
+  ASSERT_EQ(records.size(), 8u);
+  std::map<std::string, Json> bySerial;
+  for (const Json& record : records) bySerial[record["serial"]] = record;
+  ASSERT_EQ(bySerial.size(), 8u);
+
+  // 1K, monostable, low power, low trip: 0x2B; a ZT7410C reads bit 7 set.
+  for (const auto& [serial, record] : bySerial) {
+    SCOPED_TRACE(serial);
+    EXPECT_EQ(record["part"], "ZT7410C");
+    EXPECT_EQ(record["before"], Json::parse(R"({"config":128,"trim":0})"));
+    EXPECT_EQ(record["programmed"]["config"], 0x2B);
+    EXPECT_GE(record["seconds"].get<double>(), 0.0);
+    if (serial == "QSIM0003") {
+      EXPECT_EQ(record["exit_code"], 1);
+      EXPECT_EQ(record["failed_step"], "program");
+      EXPECT_EQ(record["read_back"]["config"], nullptr);
+      EXPECT_EQ(record["verified"], nullptr);
+      EXPECT_EQ(record["error"], "Error writing data to target. (sim: FT_Write failed (injected at call 300), error 4)");
+    } else if (serial == "QSIM0006") {
+      EXPECT_EQ(record["exit_code"], 3);
+      EXPECT_EQ(record["failed_step"], "program");
+      EXPECT_EQ(record["read_back"]["config"], 0xAB & ~0x04);
+      EXPECT_EQ(record["verified"], false);
+      EXPECT_EQ(record["error"], "Read data not equal Program data! (programmed 0x2B, read back 0xAF)");
+    } else {
+      EXPECT_EQ(record["exit_code"], 0);
+      EXPECT_EQ(record["failed_step"], nullptr);
+      EXPECT_EQ(record["read_back"]["config"], 0xAB);
+      EXPECT_EQ(record["verified"], true);
+      EXPECT_EQ(record["error"], nullptr);
+    }
+  }
+  // Not a terminal: a plain line for each change, the last one per kit.
+  EXPECT_NE(run.out.find("QSIM0001: all steps: done\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("QSIM0003: program: failed: Error writing data to target."), std::string::npos);
+  EXPECT_EQ(run.out.find("\033["), std::string::npos) << "no cursor movement off a terminal";
+}
+
+TEST_F(BatchReport, AsCsv) {
+  const ProgramRun run = RunEight({"--report", File("report.csv"), "--report-format", "csv"});
+  EXPECT_EQ(run.exitCode, 1);
+  std::istringstream in(Slurp(File("report.csv")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0],
+            "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
+            "read_back_trim,verified,exit_code,failed_step,error,seconds");
+  EXPECT_EQ(lines[1].rfind("0,QSIM0001,ZT7410C,128,0,43,,171,,yes,0,,,", 0), 0u) << lines[1];
+}
+
+// The progress lines on a terminal: one per kit, rewritten in place.
+TEST(BatchProgressLines, OnATerminalEachKitKeepsItsLine) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  {
+    cli::BatchProgress progress(out, {"A1", "B22"}, true);
+    progress.Update(0, "program", "running");
+    progress.Message(1, "Error writing data to target.\nmore");
+  }
+  std::fclose(out);
+  const std::string written(text, size);
+  std::free(text);
+  EXPECT_EQ(written,
+            "A1   open: waiting\n"
+            "B22  open: waiting\n"
+            "\033[2A\r\033[2KA1   program: running\033[2B\r"
+            "\033[1A\r\033[2KB22  open: Error writing data to target.\033[1B\r");
+}
+
+TEST(BatchReportLines, CsvQuotesWhatNeedsIt) {
+  cli::KitRecord record;
+  record.serial = "A,1";
+  record.error = "say \"no\"\nand stop";
+  record.exitCode = 1;
+  EXPECT_EQ(cli::FormatCsvLine(record), "0,\"A,1\",,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000\n");
+}
+
+}  // namespace
+}  // namespace quillon::test
