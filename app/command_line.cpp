@@ -136,7 +136,7 @@ std::string UsageText(const std::string& programName) {
          "  --sim-part PART   chip of the simulated kit: ZT7410 or ZT7410C (default)\n"
          "  --sim-kits N      simulate N kits, serial numbers QSIM0001 to QSIM000N\n"
          "  --sim-kit TEXT    a simulated kit by serial number, with part=, config=, trim=,\n"
-         "                    fail-write=, stuck=MASK/VALUE or flicker= (comma-separated)\n"
+         "                    fail-write=, stuck=MASK:VALUE or flicker= (comma-separated)\n"
          "  --trace FILE      record every bus call to FILE, a waveform in VCD format\n"
          "                    (GTKWave, PulseView)\n"
          "  --help            show this help and exit\n"

@@ -64,8 +64,8 @@ std::string ApplyKey(std::string_view key, std::string_view value, SimKitOptions
     return {};
   }
   if (key == "stuck") {
-    const std::vector<std::string_view> parts = Split(value, '/');
-    if (parts.size() != 2) return "stuck must be MASK/VALUE, not '" + std::string(value) + "'";
+    const std::vector<std::string_view> parts = Split(value, ':');
+    if (parts.size() != 2) return "stuck must be MASK:VALUE, not '" + std::string(value) + "'";
     if (std::string error = Byte("stuck mask", parts[0], 0, 255, kit.configFaults.stuckMask); !error.empty()) {
       return error;
     }

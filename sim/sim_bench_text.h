@@ -12,10 +12,10 @@
 //       trim=N                trim value, -127 to 127
 //       fail-write=N          bus write N fails (1-based) and the kit is
 //                             unplugged from then on, as if pulled mid-frame
-//       stuck=MASK/VALUE      configuration bits of MASK always read as VALUE
+//       stuck=MASK:VALUE      configuration bits of MASK always read as VALUE
 //       flicker=MASK          configuration bits that never read the same twice
 //
-//   --sim-kits 8 --sim-kit QSIM0003,fail-write=40 --sim-kit QSIM0005,stuck=0x04/0
+//   --sim-kits 8 --sim-kit QSIM0003,fail-write=40 --sim-kit QSIM0005,stuck=0x04:0
 //   --sim-kit LAB-A,part=ZT7410,config=0x05 --sim-kit LAB-B,trim=-12
 
 #include <string>

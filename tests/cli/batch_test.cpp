@@ -100,7 +100,7 @@ class BatchReport : public ::testing::Test {
   // of the programming frame), bit 2 of QSIM0006 always reads 0.
   ProgramRun RunEight(const Args& report) const {
     Args args = {"--driver", "sim", "--sim-no-wait", "--sim-kits", "8", "--sim-kit", "QSIM0003,fail-write=300",
-                 "--sim-kit", "QSIM0006,stuck=0x04/0x00"};
+                 "--sim-kit", "QSIM0006,stuck=0x04:0x00"};
     args.insert(args.end(), report.begin(), report.end());
     args.insert(args.end(), {"--all", "program", "--counter", "1K", "--mode", "monostable", "--power", "low",
                              "--trip", "low"});

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LAB-A", ""},
         TextCase{"LAB-A,part=zt7410,config=0x05,trim=-12", "", 5, 115, 0, 0, 0, ChipPart::ZT7410},
         TextCase{"QSIM0002,fail-write=40", "", 0, 127, 40},
-        TextCase{"QSIM0002,stuck=0x04/0", "", 0, 127, 0, 4, 0},
+        TextCase{"QSIM0002,stuck=0x04:0", "", 0, 127, 0, 4, 0},
         TextCase{"", "a simulated kit needs a serial number first (up to 15 characters, no blanks, ',' or '='), "
                      "not ''"},
         TextCase{"part=ZT7410", "a simulated kit needs a serial number first (up to 15 characters, no blanks, "
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"A,config=128", "A: config must be a number from 0 to 127, not '128'"},
         TextCase{"A,trim=200", "A: trim must be from -127 to 127, not '200'"},
         TextCase{"A,part=ZT9", "A: part must be ZT7410 or ZT7410C, not 'ZT9'"},
-        TextCase{"A,stuck=4", "A: stuck must be MASK/VALUE, not '4'"},
+        TextCase{"A,stuck=4", "A: stuck must be MASK:VALUE, not '4'"},
         TextCase{"A,fail-write=0", "A: fail-write must be a write number from 1, not '0'"},
         TextCase{"A,colour=red", "A: unknown key 'colour' (part, config, trim, fail-write, stuck or flicker)"},
         TextCase{"A,trim", "'trim' must be key=value"}));
