@@ -30,11 +30,16 @@ class Parser {
   explicit Parser(const std::vector<std::string>& args) : args_(args) {}
 
   Invocation Run() {
+    // --help and --version win wherever they stand, whatever else is wrong.
+    for (const std::string& word : args_) {
+      if (word == "--help" || word == "-h") return Action(Invocation::Action::Help);
+    }
+    for (const std::string& word : args_) {
+      if (word == "--version") return Action(Invocation::Action::Version);
+    }
     result_.options.driver = std::string(DefaultDriverName());
     while (ok_ && at_ < args_.size()) {
       const std::string& word = args_[at_++];
-      if (word == "--help" || word == "-h") return Action(Invocation::Action::Help);
-      if (word == "--version") return Action(Invocation::Action::Version);
       if (word.rfind("-", 0) == 0 && !(word.size() > 1 && word[1] >= '0' && word[1] <= '9')) {
         Option(word);
       } else {
