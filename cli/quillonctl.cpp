@@ -10,6 +10,7 @@
 #include "cli/step_output.h"
 #include "cli/step_parser.h"
 #include "cli/step_runner.h"
+#include "cli/stop_signals.h"
 #include "link/clock.h"
 #include "link/report.h"
 
@@ -60,7 +61,8 @@ StepReport OpenFailure(const KitOpen& open, Kit& kit) {
 }
 
 // The session: the kit open, the steps in order, the kit closed.
-int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const Output& output) {
+int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const Output& output,
+               const DeferredStopSignals& signals) {
   MessageLog log;
   const Reporter reporter([&log, &output](const Message& message) {
     ++log.count;
@@ -75,6 +77,12 @@ int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const
   int exitCode = kExitDone;
   StepRunner runner(kit, log);
   for (const Step& step : invocation.steps) {
+    if (const int signal = signals.Pending(); signal != 0) {
+      // The shell's code for a signal, should it be ignored and never end us.
+      output.Error("stopped by a signal before '" + DescribeStep(step) + "'");
+      exitCode = 128 + signal;
+      break;
+    }
     const StepReport report = runner.Run(step);
     output.Step(report);
     exitCode = report.exitCode;
@@ -117,6 +125,10 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
     return kExitUsage;
   }
 
+  // A stop signal ends the process only once the kit is closed and the
+  // simulated kit's state is kept.
+  const DeferredStopSignals signals;
+
   // On a simulated kit that does not wait, time moves by the sleeps alone.
   std::unique_ptr<Clock> clock;
   if (invocation.options.sim.noWait) {
@@ -129,7 +141,7 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
     output.Error(driver.error);
     return driver.badTrace ? kExitUsage : kExitLinkFailed;
   }
-  const int exitCode = RunSession(invocation, *driver.driver, *clock, output);
+  const int exitCode = RunSession(invocation, *driver.driver, *clock, output, signals);
 
   if (driver.sim && !invocation.options.sim.statePath.empty()) {
     std::string error;
