@@ -75,6 +75,7 @@ SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimSt
   if (setup.trim) options.trim = static_cast<std::uint8_t>(*setup.trim + kTrimOffset);
   options.configFaults.stuckMask = setup.stuckMask;
   options.configFaults.stuckValue = setup.stuckValue;
+  options.configFaults.flickerMask = setup.flickerMask;
   options.faults.writes.at = setup.failWriteAt;
   options.faults.pinReads.at = setup.failPinReadAt;
   return options;

@@ -139,7 +139,7 @@ class Parser {
     }
     static constexpr std::string_view kValued[] = {
         "--driver",       "--trace",         "--sim-part",  "--sim-config", "--sim-trim",
-        "--sim-fail-write", "--sim-fail-pin-read", "--sim-stuck", "--sim-state", "--save",
+        "--sim-fail-write", "--sim-fail-pin-read", "--sim-stuck", "--sim-flicker", "--sim-state", "--save",
         "--counter",      "--mode",          "--power",     "--trip",       "--from"};
     bool valued = false;
     for (std::string_view known : kValued) valued = valued || name == known;
@@ -235,6 +235,8 @@ class Parser {
       }
       sim.stuckMask = static_cast<std::uint8_t>(mask);
       sim.stuckValue = static_cast<std::uint8_t>(bits & mask);
+    } else if (name == "--sim-flicker") {
+      if (Number(name, value, 1, 0x7F, number)) sim.flickerMask = static_cast<std::uint8_t>(number);
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("option '--sim-state' needs a file name");
       sim.statePath = value;

@@ -76,6 +76,14 @@ bool StepRunner::BusFailed(StepReport& report) {
   return false;
 }
 
+bool StepRunner::Unsettled(StepReport& report) {
+  if (kit_.Chip().LastReadAgreed) return false;
+  report.exitCode = kExitLinkFailed;
+  report.error = "the chip's answer did not settle (" + std::to_string(kit_.Chip().LastReadCount) +
+                 " reads, no two in a row alike); the chip could not be reached";
+  return true;
+}
+
 bool StepRunner::Failed(StepReport& report, ChipResult result) {
   switch (result) {
     case ChipResult::Done:
@@ -106,7 +114,7 @@ void StepRunner::EnsureSupply() {
 bool StepRunner::ReadConfig(StepReport& report) {
   ConfigReadout readout;
   const ChipResult result = kit_.Chip().ReadDevice(readout);
-  if (Failed(report, result) || BusFailed(report)) return false;
+  if (Failed(report, result) || BusFailed(report) || Unsettled(report)) return false;
   report.config = kit_.Chip().LastConfig;
   report.configByte = FromBitString(kit_.GetFrames().ReadBits) & 0xFF;
   partKnown_ = true;
@@ -122,7 +130,7 @@ StepReport StepRunner::Read(const ReadStep& step) {
   ChipSettings settings{*report.config, true, std::nullopt};
   if (kit_.Chip().HasInternalCap) {
     kit_.Chip().TrimRead();
-    if (BusFailed(report)) return report;
+    if (BusFailed(report) || Unsettled(report)) return report;
     report.trim = settings.trim = kit_.Chip().LastTrim;
   }
   std::string error;
@@ -161,6 +169,7 @@ StepReport StepRunner::Program(const ProgramStep& step) {
 
   ConfigReadout readout;
   const ChipResult result = chip.ProgramDevice(readout);
+  if ((result == ChipResult::Done || result == ChipResult::VerifyFailed) && Unsettled(report)) return report;
   if (result == ChipResult::Done || result == ChipResult::VerifyFailed) {
     report.config = chip.LastConfig;
     report.configByte = FromBitString(kit_.GetFrames().ReadBits) & 0xFF;
@@ -183,6 +192,7 @@ StepReport StepRunner::Program(const ProgramStep& step) {
   chip.TrimValue = *step.from->trim;
   std::string readBack;
   const ChipResult trimmed = chip.TrimProgram(readBack);
+  if ((trimmed == ChipResult::Done || trimmed == ChipResult::VerifyFailed) && Unsettled(report)) return report;
   if (trimmed == ChipResult::Done || trimmed == ChipResult::VerifyFailed) report.trim = chip.LastTrim;
   report.verified = trimmed == ChipResult::Done;
   if (Failed(report, trimmed) && trimmed == ChipResult::VerifyFailed) {
@@ -200,6 +210,7 @@ StepReport StepRunner::Trim(const TrimStep& step) {
   chip.TrimValue = step.value;
   std::string readBack;
   const ChipResult result = chip.TrimProgram(readBack);
+  if ((result == ChipResult::Done || result == ChipResult::VerifyFailed) && Unsettled(report)) return report;
   partKnown_ = partKnown_ || result != ChipResult::LinkFailed;
   if (result == ChipResult::Done || result == ChipResult::VerifyFailed) {
     report.trim = chip.LastTrim;
@@ -226,7 +237,7 @@ StepReport StepRunner::TrimRead() {
     return report;
   }
   chip.TrimRead();
-  if (BusFailed(report)) return report;
+  if (BusFailed(report) || Unsettled(report)) return report;
   report.trim = chip.LastTrim;
   return report;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Carries out the steps on one open kit, one at a time, each giving a
 // report. A step that needs the chip switches the supply on first when it
-// is off. A failed write, or a bus call the kit refused (the reporter shows
-// its message), ends the step with exit code 1: what it read cannot be
-// trusted.
+// is off. A failed write, a bus call the kit refused (the reporter shows
+// its message) or a register whose reads never agree ends the step with
+// exit code 1: what it read cannot be trusted.
 
 #include <string>
 
@@ -41,6 +41,8 @@ class StepRunner {
   bool Failed(StepReport& report, ChipResult result);
   // A failed write or a refused bus call during the step.
   bool BusFailed(StepReport& report);
+  // The latest register read ended without two reads that agree.
+  bool Unsettled(StepReport& report);
 
   Kit& kit_;
   const MessageLog& log_;

@@ -63,6 +63,7 @@ struct SimSetup {
   int failPinReadAt = 0;               // this pin read fails (1-based); 0: none
   std::uint8_t stuckMask = 0;          // configuration bits that read as stuckValue
   std::uint8_t stuckValue = 0;
+  std::uint8_t flickerMask = 0;        // configuration bits that flip on every other read
   std::string statePath;               // registers kept between calls
   bool noWait = false;                 // time moves by the sleeps alone
   bool partGiven = false;

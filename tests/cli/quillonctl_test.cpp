@@ -149,6 +149,9 @@ const ExitCase kExitCases[] = {
     {"PinReadFails", With(kSim, {"--sim-fail-pin-read", "1", "read"}), 1,
      "quillonctl: read: the kit refused a bus call (Error reading data bus in Bit-Bang mode.); "
      "the chip could not be reached\n"},
+    {"ReadsNeverAgree", With(kSim, {"--sim-flicker", "0x01", "read"}), 1,
+     "quillonctl: read: the chip's answer did not settle (10 reads, no two in a row alike); "
+     "the chip could not be reached\n"},
     {"Usage", With(kSim, {"trim", "200"}), 2, "quillonctl: step 'trim': 200 is outside -127..127\n"},
     {"ReadBackDiffers", With(kSim, {"--sim-stuck", "0x08:0", "program", "--mode", "monostable"}), 3,
      "quillonctl: program: Read data not equal Program data! (programmed 0x08, read back 0x80)\n"},
@@ -345,7 +348,7 @@ TEST_F(Quillonctl, HelpListsEveryStepOptionAndExitCode) {
                            "sim       a simulated kit, no board needed", "--trace FILE", "--json", "--quiet",
                            "--version", "Simulated kit (with --driver sim only):", "--sim-part PART",
                            "--sim-config BYTE", "--sim-trim N", "--sim-state FILE", "--sim-fail-write N",
-                           "--sim-fail-pin-read N", "--sim-stuck MASK:BITS", "--sim-no-wait",
+                           "--sim-fail-pin-read N", "--sim-stuck MASK:BITS", "--sim-flicker MASK", "--sim-no-wait",
                            "quillonctl power on read trim 12 trim read", "  0  done\n", "  2  usage",
                            "  3  what was read back differs", "  4  trim on a part without"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;

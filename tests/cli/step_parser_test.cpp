@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, BadCommandLine, ::testing::ValuesIn(kErrorCases));
 TEST(CliOptions, TakesEveryOptionAnywhereOnTheLine) {
   const Invocation i = ParseInvocation({"--driver", "sim", "read", "--sim-part", "zt7410", "--sim-config", "0x2D",
                                         "--sim-trim", "-5", "--sim-fail-write=7", "--sim-fail-pin-read", "3",
-                                        "--sim-stuck", "0x08:0xFF", "--sim-state", "s.json", "--sim-no-wait",
+                                        "--sim-stuck", "0x08:0xFF", "--sim-flicker", "0x21", "--sim-state", "s.json", "--sim-no-wait",
                                         "--trace", "t.vcd", "--json"});
   ASSERT_EQ(i.action, Invocation::Action::Run) << i.error;
   EXPECT_EQ(i.options.driver, "sim");
@@ -134,6 +134,7 @@ TEST(CliOptions, TakesEveryOptionAnywhereOnTheLine) {
   EXPECT_EQ(i.options.sim.failPinReadAt, 3);
   EXPECT_EQ(i.options.sim.stuckMask, 0x08);
   EXPECT_EQ(i.options.sim.stuckValue, 0x08);  // only the bits of the mask
+  EXPECT_EQ(i.options.sim.flickerMask, 0x21);
   EXPECT_EQ(i.options.sim.statePath, "s.json");
   EXPECT_TRUE(i.options.sim.noWait);
   EXPECT_EQ(i.options.tracePath, "t.vcd");
