@@ -1,8 +1,10 @@
 #include "cli/step_parser.h"
 
 #include <charconv>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "chip/driver_table.h"
 #include "chip/trim_text.h"
@@ -32,10 +34,10 @@ class Parser {
   Invocation Run() {
     // --help and --version win wherever they stand, whatever else is wrong.
     for (const std::string& word : args_) {
-      if (word == "--help" || word == "-h") return Action(Invocation::Action::Help);
+      if (word == "--help" || word == "-h") return Only(Invocation::Action::Help);
     }
     for (const std::string& word : args_) {
-      if (word == "--version") return Action(Invocation::Action::Version);
+      if (word == "--version") return Only(Invocation::Action::Version);
     }
     result_.options.driver = std::string(DefaultDriverName());
     while (ok_ && at_ < args_.size()) {
@@ -51,7 +53,7 @@ class Parser {
   }
 
  private:
-  Invocation Action(Invocation::Action action) {
+  Invocation Only(Invocation::Action action) {
     Invocation result;
     result.action = action;
     return result;
