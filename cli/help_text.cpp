@@ -13,7 +13,7 @@ std::string UsageText() {
   for (const DriverRow& row : DriverTable()) {
     std::string name(row.name);
     name.resize(10, ' ');
-    drivers += "                       " + name + std::string(row.description) + "\n";
+    drivers += "                         " + name + std::string(row.description) + "\n";
   }
   return "Usage: quillonctl [OPTION...] STEP [STEP...]\n"
          "\n"
@@ -43,15 +43,20 @@ std::string UsageText() {
          "  power on|off           switch the target supply\n"
          "  reset hi|lo            drive Reset-B\n"
          "  trig hi|lo|pulse       drive Trig-B, or give it one low pulse\n"
+         "                           quillonctl reset lo trig pulse reset hi\n"
+         "  Several steps, one session:\n"
          "                           quillonctl power on read trim 12 trim read\n"
          "\n"
          "Options:\n"
          "  --driver NAME          how to reach the kit (default: " +
          std::string(DefaultDriverName()) + ")\n" + drivers +
+         "                           quillonctl --driver d2xx read\n"
          "  --trace FILE           record every bus call to FILE, a VCD waveform\n"
+         "                           quillonctl --trace bus.vcd trig pulse\n"
          "  --json                 one JSON object per step on standard output\n"
          "                           quillonctl --json read\n"
          "  --quiet                print nothing but errors\n"
+         "                           quillonctl --quiet program --from chip.json\n"
          "  --help                 show this help and exit\n"
          "  --version              show the version and exit\n"
          "\n"
@@ -68,6 +73,8 @@ std::string UsageText() {
          "  --sim-flicker MASK     configuration bits in MASK flip on every other read\n"
          "  --sim-no-wait          time passes by the protocol's sleeps alone: no real waits\n"
          "                           quillonctl --driver sim --sim-part ZT7410 read\n"
+         "                           quillonctl --driver sim --sim-state chip.json \\\n"
+         "                             --sim-fail-write 100 program --counter 1K\n"
          "\n"
          "Exit codes:\n"
          "  0  done\n"
