@@ -153,6 +153,8 @@ const ExitCase kExitCases[] = {
      "quillonctl: read: the chip's answer did not settle (10 reads, no two in a row alike); "
      "the chip could not be reached\n"},
     {"Usage", With(kSim, {"trim", "200"}), 2, "quillonctl: step 'trim': 200 is outside -127..127\n"},
+    {"TraceCannotBeWritten", With(kSim, {"--trace", "/nonexistent-folder/bus.vcd", "read"}), 2,
+     "quillonctl: Cannot write the trace file \"/nonexistent-folder/bus.vcd\": No such file or directory\n"},
     {"ReadBackDiffers", With(kSim, {"--sim-stuck", "0x08:0", "program", "--mode", "monostable"}), 3,
      "quillonctl: program: Read data not equal Program data! (programmed 0x08, read back 0x80)\n"},
     {"TrimWithoutCapacitor", With(kSim, {"--sim-part", "ZT7410", "trim", "12"}), 4,
