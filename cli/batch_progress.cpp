@@ -28,7 +28,7 @@ BatchProgress::BatchProgress(std::FILE* out, std::vector<std::string> serials, b
   steps_.assign(serials_.size(), "open");
   states_.assign(serials_.size(), "waiting");
   for (const std::string& serial : serials_) width_ = std::max(width_, serial.size());
-  if (!terminal_) return;
+  if (out_ == nullptr || !terminal_) return;
   // The lines the updates rewrite; the cursor then stays below the last.
   for (std::size_t kit = 0; kit < serials_.size(); ++kit) std::fputs((Line(kit) + "\n").c_str(), out_);
   std::fflush(out_);
@@ -47,6 +47,7 @@ std::string BatchProgress::Line(std::size_t kit) const {
 }
 
 void BatchProgress::Redraw(std::size_t kit) {
+  if (out_ == nullptr) return;
   if (!terminal_) {
     std::fputs((serials_[kit] + ": " + steps_[kit] + ": " + states_[kit] + "\n").c_str(), out_);
   } else {
@@ -73,7 +74,7 @@ void BatchProgress::Message(std::size_t kit, const std::string& text) {
   if (terminal_) {
     states_[kit] = FirstLine(text);
     Redraw(kit);
-  } else {
+  } else if (out_ != nullptr) {
     std::fputs((serials_[kit] + ": " + text + "\n").c_str(), out_);
     std::fflush(out_);
   }

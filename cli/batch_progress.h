@@ -14,6 +14,7 @@ namespace quillon::cli {
 class BatchProgress {
  public:
   // One line per serial number, in order; terminal: update lines in place.
+  // A null out shows nothing.
   BatchProgress(std::FILE* out, std::vector<std::string> serials, bool terminal);
   BatchProgress(const BatchProgress&) = delete;
   BatchProgress& operator=(const BatchProgress&) = delete;

@@ -11,10 +11,9 @@
 #include <string>
 
 #include "cli/kit_record.h"
+#include "cli/steps.h"
 
 namespace quillon::cli {
-
-enum class ReportFormat { JsonLines, Csv };
 
 std::string FormatJsonLine(const KitRecord& record);  // ends with a newline
 std::string CsvHeader();                              // ends with a newline

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "chip/kit.h"
+#include "cli/batch_command.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
 #include "cli/input_files.h"
@@ -70,7 +71,7 @@ int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const
     output.Error(message.detail.empty() ? message.text : message.text + "\n" + message.detail);
   });
   Kit kit(driver, reporter, clock);
-  if (const KitOpen open = kit.Open(); !open.Ok()) {
+  if (const KitOpen open = kit.Open(invocation.options.kit); !open.Ok()) {
     output.Step(OpenFailure(open, kit));
     return kExitLinkFailed;
   }
@@ -117,6 +118,7 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
       output.Error(invocation.error + "\n(quillonctl --help lists the steps and options)");
       return kExitUsage;
     case Invocation::Action::Run:
+    case Invocation::Action::List:
       break;
   }
   const Inputs inputs = PrepareInputs(invocation);
@@ -125,9 +127,13 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
     return kExitUsage;
   }
 
+  const ErrorLine error = [&output](const std::string& text) { output.Error(text); };
+  if (invocation.action == Invocation::Action::List) return RunList(invocation, inputs, out, error);
+
   // A stop signal ends the process only once the kit is closed and the
   // simulated kit's state is kept.
   const DeferredStopSignals signals;
+  if (invocation.options.all) return RunAll(invocation, inputs, out, error, signals);
 
   // On a simulated kit that does not wait, time moves by the sleeps alone.
   std::unique_ptr<Clock> clock;

@@ -4,13 +4,27 @@
 
 #include "chip/driver_table.h"
 #include "link/trace_driver.h"
+#include "sim/sim_bench_text.h"
 
 namespace quillon::cli {
+
+SimBench MakeSimBench(const SimSetup& setup, const std::optional<SimState>& kept) {
+  SimBench bench;
+  bench.latencyMicros = setup.latencyMicros;
+  const SimKitOptions base = MakeSimKitOptions(setup, kept);
+  if (!setup.SeveralKits()) {
+    bench.kits.push_back(base);
+    return bench;
+  }
+  AddNumberedSimKits(bench, setup.kits, base);
+  for (const std::string& text : setup.kitTexts) ApplySimKitText(text, bench, base);  // checked by the parser
+  return bench;
+}
 
 SessionDriver MakeSessionDriver(const Options& options, const std::optional<SimState>& kept, Clock& clock) {
   SessionDriver made;
   if (options.driver == "sim") {
-    made.sim = std::make_unique<SimKit>(MakeSimKitOptions(options.sim, kept), clock);
+    made.sim = std::make_unique<SimKit>(MakeSimBench(options.sim, kept), clock);
     made.driver = made.sim.get();
   } else {
     MadeDriver table = MakeDriver(options.driver, DriverSettings{clock});

@@ -24,6 +24,10 @@ struct SessionDriver {
   bool badTrace = false;              // the trace file could not be written (a usage error)
 };
 
+// The simulated bench the options ask for: one kit, or --sim-kits and
+// --sim-kit on top of the kit the other --sim-... options describe.
+SimBench MakeSimBench(const SimSetup& setup, const std::optional<SimState>& kept);
+
 SessionDriver MakeSessionDriver(const Options& options, const std::optional<SimState>& kept, Clock& clock);
 
 }  // namespace quillon::cli

@@ -8,6 +8,7 @@
 
 #include "chip/driver_table.h"
 #include "chip/trim_text.h"
+#include "sim/sim_bench_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -21,7 +22,7 @@ std::string Choices(std::span<const std::string_view> names) {
   return list;
 }
 
-constexpr std::string_view kStepNames[] = {"read", "program", "trim", "power", "reset", "trig"};
+constexpr std::string_view kStepNames[] = {"read", "program", "trim", "power", "reset", "trig", "list"};
 
 bool NeedsSupply(const Step& step) {
   return !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step);
@@ -78,7 +79,9 @@ class Parser {
 
   void StepWord(const std::string& word) {
     std::string value;
-    if (word == "read") {
+    if (word == "list") {
+      list_ = true;
+    } else if (word == "read") {
       result_.steps.emplace_back(ReadStep{});
     } else if (word == "program") {
       result_.steps.emplace_back(ProgramStep{});
@@ -135,6 +138,7 @@ class Parser {
     Options& o = result_.options;
     if (name == "--json") return flag(o.json);
     if (name == "--quiet") return flag(o.quiet);
+    if (name == "--all") return flag(o.all);
     if (name == "--sim-no-wait") {
       SimOption(name);
       return flag(o.sim.noWait);
@@ -142,7 +146,9 @@ class Parser {
     static constexpr std::string_view kValued[] = {
         "--driver",       "--trace",         "--sim-part",  "--sim-config", "--sim-trim",
         "--sim-fail-write", "--sim-fail-pin-read", "--sim-stuck", "--sim-flicker", "--sim-state", "--save",
-        "--counter",      "--mode",          "--power",     "--trip",       "--from"};
+        "--counter",      "--mode",          "--power",     "--trip",       "--from",
+        "--device",       "--index",         "--report",    "--report-format", "--sim-kits", "--sim-kit",
+        "--sim-latency-us"};
     bool valued = false;
     for (std::string_view known : kValued) valued = valued || name == known;
     if (!valued) return Fail("unknown option '" + word + "'");
@@ -154,6 +160,23 @@ class Parser {
     } else if (name == "--trace") {
       if (value.empty()) return Fail("option '--trace' needs a file name");
       o.tracePath = value;
+    } else if (name == "--device") {
+      if (value.empty()) return Fail("option '--device' needs a serial number");
+      o.kit.serial = value;
+    } else if (name == "--index") {
+      long long number = 0;
+      if (!Number(name, value, 0, 255, number)) return;
+      o.kit.index = static_cast<int>(number);
+      indexGiven_ = true;
+    } else if (name == "--report") {
+      if (value.empty()) return Fail("option '--report' needs a file name");
+      o.reportPath = value;
+    } else if (name == "--report-format") {
+      if (value != "jsonl" && value != "csv") {
+        return Fail("option '--report-format': '" + value + "' is neither 'jsonl' nor 'csv'");
+      }
+      o.reportFormat = value == "csv" ? ReportFormat::Csv : ReportFormat::JsonLines;
+      reportFormatGiven_ = true;
     } else if (name.rfind("--sim-", 0) == 0) {
       SimOption(name);
       SimValue(name, value);
@@ -242,6 +265,16 @@ class Parser {
     } else if (name == "--sim-state") {
       if (value.empty()) return Fail("option '--sim-state' needs a file name");
       sim.statePath = value;
+    } else if (name == "--sim-kits") {
+      if (Number(name, value, 1, kMaxSimKits, number)) sim.kits = static_cast<int>(number);
+    } else if (name == "--sim-kit") {
+      SimBench scratch;  // the text alone; which kit it changes shows when the bench is made
+      if (const std::string error = ApplySimKitText(value, scratch, {}); !error.empty()) {
+        return Fail("option '--sim-kit': " + error);
+      }
+      sim.kitTexts.push_back(value);
+    } else if (name == "--sim-latency-us") {
+      if (Number(name, value, 0, 1'000'000, number)) sim.latencyMicros = static_cast<long>(number);
     } else {
       Fail("unknown option '" + name + "'");
     }
@@ -249,9 +282,35 @@ class Parser {
 
   void Check() {
     const Options& o = result_.options;
-    if (result_.steps.empty()) return Fail("no step given (see --help)");
     if (o.json && o.quiet) return Fail("options '--json' and '--quiet' exclude each other");
     if (o.simGiven && o.driver != "sim") return Fail("option '" + firstSimOption_ + "' applies to '--driver sim' only");
+    if (indexGiven_ && o.kit.BySerial()) return Fail("options '--device' and '--index' exclude each other");
+    if (o.all && (indexGiven_ || o.kit.BySerial())) {
+      return Fail("option '--all' takes every kit; give no '--device' or '--index' with it");
+    }
+    if (!o.all && (!o.reportPath.empty() || reportFormatGiven_)) {
+      return Fail("options '--report' and '--report-format' belong to '--all'");
+    }
+    if (reportFormatGiven_ && o.reportPath.empty()) return Fail("option '--report-format' needs '--report FILE'");
+    if (o.all && !o.tracePath.empty()) return Fail("option '--trace' records one kit; it does not go with '--all'");
+    if (!o.sim.statePath.empty() && (o.all || o.sim.SeveralKits())) {
+      return Fail("option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or "
+                  "'--sim-kit'");
+    }
+    if (list_) {
+      if (!result_.steps.empty()) return Fail("'list' takes no steps");
+      if (o.all || indexGiven_ || o.kit.BySerial()) return Fail("'list' shows every kit; give no '--all', '--device' or '--index' with it");
+      if (o.quiet) return Fail("'list' prints the kits; '--quiet' would leave nothing");
+      result_.action = Invocation::Action::List;
+      return;
+    }
+    if (result_.steps.empty()) return Fail("no step given (see --help)");
+    for (const Step& step : result_.steps) {
+      const auto* read = std::get_if<ReadStep>(&step);
+      if (o.all && read != nullptr && !read->savePath.empty()) {
+        return Fail("option '--save' writes one file; it does not go with '--all'");
+      }
+    }
     bool supplyOff = false;
     for (const Step& step : result_.steps) {
       if (const auto* program = std::get_if<ProgramStep>(&step)) {
@@ -276,6 +335,9 @@ class Parser {
   bool ok_ = true;
   Invocation result_;
   std::string firstSimOption_;
+  bool list_ = false;
+  bool indexGiven_ = false;
+  bool reportFormatGiven_ = false;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chip/config_register.h"
+#include "chip/kit.h"
 #include "chip/settings_file.h"
 
 namespace quillon::cli {
@@ -67,7 +68,14 @@ struct SimSetup {
   std::string statePath;               // registers kept between calls
   bool noWait = false;                 // time moves by the sleeps alone
   bool partGiven = false;
+  int kits = 0;                        // --sim-kits: this many kits, QSIM0001...
+  std::vector<std::string> kitTexts;   // --sim-kit SERIAL,key=value...: one kit each
+  long latencyMicros = 0;              // a real wait on every bus call
+
+  bool SeveralKits() const { return kits > 0 || !kitTexts.empty(); }
 };
+
+enum class ReportFormat { JsonLines, Csv };
 
 struct Options {
   std::string driver;  // a name of the driver table
@@ -76,10 +84,15 @@ struct Options {
   bool quiet = false;
   SimSetup sim;
   bool simGiven = false;  // any --sim-... option
+  KitSelector kit;        // --device SERIAL or --index N; the first kit by default
+  bool all = false;       // --all: the steps on every kit the driver lists, at once
+  std::string reportPath;  // --report FILE: one record per kit of --all
+  ReportFormat reportFormat = ReportFormat::JsonLines;
 };
 
 struct Invocation {
-  enum class Action { Run, Help, Version, Error };
+  // List: the kits the driver can reach (the word 'list' in place of steps).
+  enum class Action { Run, List, Help, Version, Error };
   Action action = Action::Run;
   Options options;
   std::vector<Step> steps;

@@ -54,8 +54,10 @@ TEST(Batch, ListAsJsonLines) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<Json> kits = JsonLines(run.out);
   ASSERT_EQ(kits.size(), 3u);
-  EXPECT_EQ(kits[1], Json::parse(R"({"index":1,"serial":"QSIM0002","description":"DLP-USB245M (simulated)",
-                                     "driver":"sim","reachable":true,"why_not":null})"));
+  const Json expected = Json::parse(
+      R"j({"index":1,"serial":"QSIM0002","description":"DLP-USB245M (simulated)","driver":"sim",)j"
+      R"j("reachable":true,"why_not":null})j");
+  EXPECT_EQ(kits[1], expected);
 }
 
 TEST(Batch, AKitIsChosenBySerialOrIndex) {
@@ -64,11 +66,11 @@ TEST(Batch, AKitIsChosenBySerialOrIndex) {
     args.push_back("read");
     const ProgramRun run = Sim(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "read: part=ZT7410 counter=1M mode=monostable power=micro trip=std config=0x15\n")
+    EXPECT_EQ(run.out, "read: part=ZT7410 counter=100K mode=astable power=low trip=standard config=0x15\n")
         << choice.front();
   }
   const ProgramRun first = Sim({"read"});
-  EXPECT_EQ(first.out, "read: part=ZT7410C counter=1 mode=astable power=micro trip=std config=0x80\n");
+  EXPECT_EQ(first.out, "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x80\n");
 }
 
 TEST(Batch, AnUnknownSerialNamesTheKitsThere) {
@@ -96,11 +98,11 @@ class BatchReport : public ::testing::Test {
     return text.str();
   }
 
-  // Eight kits: QSIM0003 loses its bus at its 300th write (in the middle
-  // of the programming frame), bit 2 of QSIM0006 always reads 0.
+  // Eight kits: QSIM0003 loses its bus at its 900th write (in the middle
+  // of programming), bit 2 of QSIM0006 always reads 1.
   ProgramRun RunEight(const Args& report) const {
-    Args args = {"--driver", "sim", "--sim-no-wait", "--sim-kits", "8", "--sim-kit", "QSIM0003,fail-write=300",
-                 "--sim-kit", "QSIM0006,stuck=0x04:0x00"};
+    Args args = {"--driver", "sim", "--sim-no-wait", "--sim-kits", "8", "--sim-kit", "QSIM0003,fail-write=900",
+                 "--sim-kit", "QSIM0006,stuck=0x04:0x04"};
     args.insert(args.end(), report.begin(), report.end());
     args.insert(args.end(), {"--all", "program", "--counter", "1K", "--mode", "monostable", "--power", "low",
                              "--trip", "low"});
@@ -118,33 +120,42 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
   for (const Json& record : records) bySerial[record["serial"]] = record;
   ASSERT_EQ(bySerial.size(), 8u);
 
-  // 1K, monostable, low power, low trip: 0x2B; a ZT7410C reads bit 7 set.
+  // 1K, monostable, low power, low trip: 0x3B; a ZT7410C reads bit 7 set.
   for (const auto& [serial, record] : bySerial) {
     SCOPED_TRACE(serial);
     EXPECT_EQ(record["part"], "ZT7410C");
-    EXPECT_EQ(record["before"], Json::parse(R"({"config":128,"trim":0})"));
-    EXPECT_EQ(record["programmed"]["config"], 0x2B);
+    EXPECT_EQ(record["before"]["trim"], 0);
     EXPECT_GE(record["seconds"].get<double>(), 0.0);
     if (serial == "QSIM0003") {
+      EXPECT_EQ(record["before"]["config"], 0x80);
       EXPECT_EQ(record["exit_code"], 1);
       EXPECT_EQ(record["failed_step"], "program");
+      EXPECT_EQ(record["programmed"]["config"], nullptr) << "nothing is known to be programmed";
       EXPECT_EQ(record["read_back"]["config"], nullptr);
       EXPECT_EQ(record["verified"], nullptr);
-      EXPECT_EQ(record["error"], "Error writing data to target. (sim: FT_Write failed (injected at call 300), error 4)");
+      EXPECT_EQ(record["error"], "Error writing data to target. (sim: FT_Write failed (injected, call 900), error 4)");
     } else if (serial == "QSIM0006") {
+      EXPECT_EQ(record["before"]["config"], 0x84);
       EXPECT_EQ(record["exit_code"], 3);
       EXPECT_EQ(record["failed_step"], "program");
-      EXPECT_EQ(record["read_back"]["config"], 0xAB & ~0x04);
+      EXPECT_EQ(record["programmed"]["config"], 0x3B);
+      EXPECT_EQ(record["read_back"]["config"], 0xBF);
       EXPECT_EQ(record["verified"], false);
-      EXPECT_EQ(record["error"], "Read data not equal Program data! (programmed 0x2B, read back 0xAF)");
+      EXPECT_EQ(record["error"], "Read data not equal Program data! (programmed 0x3B, read back 0xBF)");
     } else {
+      EXPECT_EQ(record["before"]["config"], 0x80);
       EXPECT_EQ(record["exit_code"], 0);
       EXPECT_EQ(record["failed_step"], nullptr);
-      EXPECT_EQ(record["read_back"]["config"], 0xAB);
+      EXPECT_EQ(record["programmed"]["config"], 0x3B);
+      EXPECT_EQ(record["read_back"]["config"], 0xBB);
       EXPECT_EQ(record["verified"], true);
       EXPECT_EQ(record["error"], nullptr);
     }
   }
+  EXPECT_EQ(run.err,
+            "quillonctl: QSIM0003: program: Error writing data to target. (sim: FT_Write failed (injected, call "
+            "900), error 4)\n"
+            "quillonctl: QSIM0006: program: Read data not equal Program data! (programmed 0x3B, read back 0xBF)\n");
   // Not a terminal: a plain line for each change, the last one per kit.
   EXPECT_NE(run.out.find("QSIM0001: all steps: done\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("QSIM0003: program: failed: Error writing data to target."), std::string::npos);
@@ -161,7 +172,9 @@ TEST_F(BatchReport, AsCsv) {
   EXPECT_EQ(lines[0],
             "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
             "read_back_trim,verified,exit_code,failed_step,error,seconds");
-  EXPECT_EQ(lines[1].rfind("0,QSIM0001,ZT7410C,128,0,43,,171,,yes,0,,,", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[3].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: FT_Write "
+                           "failed (injected, call 900), error 4)\",", 0), 0u) << lines[3];
 }
 
 // The progress lines on a terminal: one per kit, rewritten in place.
