@@ -62,7 +62,7 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {{}, "no step given (see --help)"},
-    {{"rd"}, "unknown step 'rd' (read, program, trim, power, reset or trig)"},
+    {{"rd"}, "unknown step 'rd' (read, program, trim, power, reset, trig or list)"},
     {{"trim"}, "step 'trim' needs a value"},
     {{"trim", "128"}, "step 'trim': 128 is outside -127..127"},
     {{"trim", "-128"}, "step 'trim': -128 is outside -127..127"},
@@ -102,6 +102,25 @@ const ErrorCase kErrorCases[] = {
      "step 'read' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
     {{"power", "off", "trim", "3"},
      "step 'trim 3' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
+    {{"--device", "A", "--index", "1", "read"}, "options '--device' and '--index' exclude each other"},
+    {{"--index", "256", "read"}, "option '--index': '256' is not a whole number from 0 to 255"},
+    {{"--device=", "read"}, "option '--device' needs a serial number"},
+    {{"--all", "--device", "A", "read"}, "option '--all' takes every kit; give no '--device' or '--index' with it"},
+    {{"--report", "r.jsonl", "read"}, "options '--report' and '--report-format' belong to '--all'"},
+    {{"--all", "--report-format", "csv", "read"}, "option '--report-format' needs '--report FILE'"},
+    {{"--all", "--report", "r", "--report-format", "xml", "read"},
+     "option '--report-format': 'xml' is neither 'jsonl' nor 'csv'"},
+    {{"--all", "--trace", "t.vcd", "read"}, "option '--trace' records one kit; it does not go with '--all'"},
+    {{"--all", "read", "--save", "a.json"}, "option '--save' writes one file; it does not go with '--all'"},
+    {{"--driver", "sim", "--sim-kits", "2", "--sim-state", "s.json", "read"},
+     "option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or '--sim-kit'"},
+    {{"--driver", "sim", "--sim-kits", "65", "read"}, "option '--sim-kits': '65' is not a whole number from 1 to 64"},
+    {{"--driver", "sim", "--sim-kit", "A,trim=300", "read"},
+     "option '--sim-kit': A: trim must be from -127 to 127, not '300'"},
+    {{"--sim-kits", "2", "read"}, "option '--sim-kits' applies to '--driver sim' only"},
+    {{"list", "read"}, "'list' takes no steps"},
+    {{"--index", "1", "list"}, "'list' shows every kit; give no '--all', '--device' or '--index' with it"},
+    {{"--quiet", "list"}, "'list' prints the kits; '--quiet' would leave nothing"},
     // A bad word late on the line stops the whole line.
     {{"read", "program", "--counter", "1K", "trim", "300"}, "step 'trim': 300 is outside -127..127"},
 };
@@ -119,6 +138,30 @@ TEST_P(BadCommandLine, NamesTheBadArgument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadCommandLine, ::testing::ValuesIn(kErrorCases));
+
+TEST(CliOptions, ChoosesKitsAndBatches) {
+  const Invocation list = ParseInvocation({"--driver", "sim", "--sim-kits", "3", "list", "--json"});
+  ASSERT_EQ(list.action, Invocation::Action::List) << list.error;
+  EXPECT_TRUE(list.options.json);
+  EXPECT_EQ(list.options.sim.kits, 3);
+
+  const Invocation bySerial = ParseInvocation({"--device", "FT3ABC12", "read"});
+  ASSERT_EQ(bySerial.action, Invocation::Action::Run) << bySerial.error;
+  EXPECT_EQ(bySerial.options.kit.serial, "FT3ABC12");
+  const Invocation byIndex = ParseInvocation({"read", "--index=2"});
+  EXPECT_EQ(byIndex.options.kit.index, 2);
+  EXPECT_FALSE(byIndex.options.kit.BySerial());
+
+  const Invocation all =
+      ParseInvocation({"--driver", "sim", "--sim-kit", "A,part=ZT7410", "--sim-kit", "B", "--sim-latency-us", "1000",
+                       "--all", "--report", "r.csv", "--report-format", "csv", "program", "--counter", "1K"});
+  ASSERT_EQ(all.action, Invocation::Action::Run) << all.error;
+  EXPECT_TRUE(all.options.all);
+  EXPECT_EQ(all.options.reportPath, "r.csv");
+  EXPECT_EQ(all.options.reportFormat, ReportFormat::Csv);
+  EXPECT_EQ(all.options.sim.kitTexts, (std::vector<std::string>{"A,part=ZT7410", "B"}));
+  EXPECT_EQ(all.options.sim.latencyMicros, 1000);
+}
 
 TEST(CliOptions, TakesEveryOptionAnywhereOnTheLine) {
   const Invocation i = ParseInvocation({"--driver", "sim", "read", "--sim-part", "zt7410", "--sim-config", "0x2D",
