@@ -85,8 +85,11 @@ LoadOutcome SimKit::Load() {
   e.FT_Read = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* read) {
     return tables_[current_].FT_Read(h, buffer, length, read);
   };
+  // Opening selects the kit first, so a failure to open it (its own
+  // planned fault) is that kit's to explain.
   e.FT_Open = [this](int index, FT_HANDLE* handle) {
     if (index < 0 || index >= KitCount()) return Open(index, handle);  // says why not
+    if (!open_) current_ = index;
     return tables_[index].FT_Open(index, handle);
   };
   e.FT_OpenEx = [this](void* name, DWORD flags, FT_HANDLE* handle) {
@@ -95,7 +98,9 @@ LoadOutcome SimKit::Load() {
     }
     const std::string serial(static_cast<const char*>(name));
     for (int i = 0; i < KitCount(); ++i) {
-      if (bench_.kits[i].serial == serial) return tables_[i].FT_OpenEx(name, flags, handle);
+      if (bench_.kits[i].serial != serial) continue;
+      if (!open_) current_ = i;
+      return tables_[i].FT_OpenEx(name, flags, handle);
     }
     return OpenBySerial(serial, handle);  // says why not
   };

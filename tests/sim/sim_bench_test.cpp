@@ -163,6 +163,20 @@ TEST(SimBench, AKitsFaultsStayWithThatKit) {
   }
 }
 
+TEST(SimBench, AKitThatWillNotOpenSaysSoItself) {
+  SimBench bench;
+  AddNumberedSimKits(bench, 2, {});
+  bench.kits[1].faults.failOpen = true;
+  ManualClock clock;
+  SimKit sim(bench, clock);
+  RecordingReporter messages;
+  Kit kit(sim, messages, clock);
+  const KitOpen open = kit.Open({0, "QSIM0002"});
+  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
+  EXPECT_NE(open.detail.find("FT_OpenEx"), std::string::npos) << open.detail;
+  EXPECT_TRUE(Kit(sim, messages, clock).Open({0, "QSIM0001"}).Ok()) << "the other kit opens";
+}
+
 TEST(SimBench, TwoDriversFromOneBenchShareNothing) {
   ManualClock clock;
   const SimBench bench = ThreeKits();
