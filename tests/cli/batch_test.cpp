@@ -83,6 +83,22 @@ TEST(Batch, AnUnknownSerialNamesTheKitsThere) {
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).\n");
 }
 
+TEST(Batch, AllWithJsonPrintsOneRecordPerKitInListOrder) {
+  const ProgramRun run = Sim({"--json", "--all", "read"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<Json> records = JsonLines(run.out);
+  ASSERT_EQ(records.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(records[i]["index"], i);
+    EXPECT_EQ(records[i]["serial"], "QSIM000" + std::to_string(i + 1));
+    EXPECT_EQ(records[i]["programmed"]["config"], nullptr) << "read programs nothing";
+    EXPECT_EQ(records[i]["verified"], nullptr);
+  }
+  EXPECT_EQ(records[1]["part"], "ZT7410");
+  EXPECT_EQ(records[1]["before"], Json::parse(R"({"config":21,"trim":null})")) << "a ZT7410 has no trim";
+  EXPECT_EQ(run.err, "");
+}
+
 class BatchReport : public ::testing::Test {
  protected:
   void SetUp() override {
