@@ -258,12 +258,20 @@ TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
   EXPECT_TRUE(driver.inner.calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TraceDriverCreate,
-                         ::testing::Values(
-                             UnwritableCase{"MissingFolder", "/nonexistent-quillon/trace.vcd", "No such file or directory"},
-                             UnwritableCase{"Folder", "/", "Is a directory"},
-                             UnwritableCase{"FullDisk", "/dev/full", "No space left on device"},
-                             UnwritableCase{"NoName", "", "No trace file name given."}),
+const UnwritableCase kUnwritable[] = {
+    {"MissingFolder", "/nonexistent-quillon/trace.vcd", "No such file or directory"},
+#if defined(_WIN32)
+    // The Windows C runtime refuses a folder as access denied, and Windows
+    // has no device that is always full.
+    {"Folder", "/", "Permission denied"},
+#else
+    {"Folder", "/", "Is a directory"},
+    {"FullDisk", "/dev/full", "No space left on device"},
+#endif
+    {"NoName", "", "No trace file name given."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, TraceDriverCreate, ::testing::ValuesIn(kUnwritable),
                          [](const auto& info) { return info.param.label; });
 
 }  // namespace
