@@ -10,18 +10,13 @@
 #include <type_traits>
 
 #include "link/d2xx_types.h"
+#include "tests/fake_d2xx/fake_export.h"
 
 using quillon::DWORD;
 using quillon::FT_HANDLE;
 using quillon::FT_STATUS;
 using quillon::UCHAR;
 
-#if defined(_WIN32)
-// Exported under their plain names, as the vendor's 64-bit DLL does.
-#define FAKE_EXPORT extern "C" __declspec(dllexport)
-#else
-#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace {
 
