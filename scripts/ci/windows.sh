@@ -2,7 +2,8 @@
 # CI: the Qt-free core, its tests and the fake D2XX library cross-built for
 # 64-bit Windows with mingw-w64 (warnings are errors here too), then the
 # tests run under Wine, headless. Also by hand: bash scripts/ci/windows.sh
-# (QUILLON_WINDOWS_BUILD_DIR picks another build folder).
+# (QUILLON_WINDOWS_BUILD_DIR picks another build folder,
+# QUILLON_WINDOWS_BUILD_TYPE a CMake build type).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir="$(realpath -m "${QUILLON_WINDOWS_BUILD_DIR:-build-windows}")"
@@ -53,10 +54,12 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 [ -f "$WINEPREFIX/system.reg" ] || echo "== wineboot (once per build folder)"
 "$runner" wineboot --init </dev/null >/dev/null 2>&1
 
+# Unoptimised unless asked otherwise: a cold build then takes a quarter of
+# the time, and no test here is timed.
 cmake -S . -B "$build_dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
-  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_BUILD_TYPE="${QUILLON_WINDOWS_BUILD_TYPE:-}" \
   -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" -j"$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j"$(nproc)"
