@@ -24,3 +24,6 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # pkg-config looks in the cross sysroot only, never at the host's libraries.
 set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_FIND_ROOT_PATH}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+# Header-only libraries the host has (cmake/cross/Find*.cmake).
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/cross)

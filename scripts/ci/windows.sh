@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 build_dir="$(realpath -m "${QUILLON_WINDOWS_BUILD_DIR:-build-windows}")"
 
 # What the step needs, installed once.
-packages=(cmake pkg-config mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest)
+packages=(cmake pkg-config mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
