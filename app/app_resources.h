@@ -16,6 +16,9 @@ inline constexpr char kTitleFormat[] = "ZT 7410C Demo Kit  Ver:%s";
 
 inline constexpr unsigned IDS_ABOUTBOX = 101;
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;  // system command of the About entry
+// The window menu's settings entries (system commands, low four bits 0).
+inline constexpr unsigned IDM_SAVE_SETTINGS = 0x0200;
+inline constexpr unsigned IDM_LOAD_SETTINGS = 0x0210;
 
 // The string with the identifier; empty when there is none.
 QString LoadResourceString(unsigned id);

@@ -7,19 +7,6 @@
 namespace quillon::app {
 namespace {
 
-bool ParseDriver(std::string_view text, DriverKind& kind) {
-  if (text == "d2xx") {
-    kind = DriverKind::D2xx;
-  } else if (text == "libftdi") {
-    kind = DriverKind::Libftdi;
-  } else if (text == "sim") {
-    kind = DriverKind::Sim;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // Either part name, in any letter case; gives the name as the kit spells it.
 bool ParseSimPart(std::string_view text, std::string& part) {
   std::string upper(text);
@@ -69,9 +56,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       value = args[++i];
     }
     if (name == "--driver") {
-      if (!ParseDriver(value, result.options.driver)) {
-        return Fail("unknown driver '" + value + "' (d2xx, libftdi or sim)");
-      }
+      if (FindDriver(value) == nullptr) return Fail("unknown driver '" + value + "' (" + DriverNameList() + ")");
+      result.options.driver = value;
     } else if (name == "--trace") {
       if (value.empty()) return Fail("option '--trace' needs a file name");
       result.options.tracePath = value;
@@ -82,23 +68,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       result.options.simPartGiven = true;
     }
   }
-  if (result.options.simPartGiven && result.options.driver != DriverKind::Sim) {
+  if (result.options.simPartGiven && result.options.driver != "sim") {
     return Fail("option '--sim-part' applies to '--driver sim' only");
   }
   return result;
 }
 
 std::string UsageText(const std::string& programName) {
-  const char* defaultDriver = Options::DefaultDriver() == DriverKind::D2xx ? "d2xx" : "libftdi";
-  return "Usage: " + programName + " [--driver d2xx|libftdi|sim] [--sim-part ZT7410|ZT7410C] [--trace FILE]\n"
+  std::string names;
+  std::string rows;
+  for (const DriverRow& row : DriverTable()) {
+    names += (names.empty() ? "" : "|") + std::string(row.name);
+    std::string name(row.name);
+    name.resize(9, ' ');
+    rows += "                      " + name + std::string(row.description) + "\n";
+  }
+  return "Usage: " + programName + " [--driver " + names + "] [--sim-part ZT7410|ZT7410C] [--trace FILE]\n"
          "\n"
          "Control panel for the ZT7410 / ZT7410C timer evaluation kit.\n"
          "\n"
          "Options:\n"
-         "  --driver NAME     how to reach the kit (default: " + defaultDriver + ")\n"
-         "                      d2xx     FTDI's D2XX library (libftd2xx.so / Ftd2xx.dll)\n"
-         "                      libftdi  the open libftdi1 driver\n"
-         "                      sim      a simulated kit, no board needed\n"
+         "  --driver NAME     how to reach the kit (default: " + std::string(DefaultDriverName()) + ")\n" +
+         rows +
          "  --sim-part PART   chip of the simulated kit: ZT7410 or ZT7410C (default)\n"
          "  --trace FILE      record every bus call to FILE, a waveform in VCD format\n"
          "                    (GTKWave, PulseView)\n"

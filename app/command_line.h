@@ -5,23 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "chip/driver_table.h"
+
 namespace quillon::app {
 
-enum class DriverKind { D2xx, Libftdi, Sim };
-
 struct Options {
-  DriverKind driver = DefaultDriver();
+  std::string driver = std::string(DefaultDriverName());  // a name of the driver table
   std::string simPart = "ZT7410C";  // the simulated kit's chip
   bool simPartGiven = false;
   std::string tracePath;  // empty: no bus trace
-
-  static constexpr DriverKind DefaultDriver() {
-#if defined(_WIN32)
-    return DriverKind::D2xx;
-#else
-    return DriverKind::Libftdi;
-#endif
-  }
 };
 
 // What the command line asks for: run the panel, print something and stop,

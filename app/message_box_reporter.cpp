@@ -31,12 +31,11 @@ void ShowMessageBox(const Message& message) {
   QApplication::restoreOverrideCursor();
 }
 
-void ShowMessageBoxAndExit(const Message& message, int exitCode) {
-  ShowMessageBox(message);
+void ExitProcess(int exitCode) {
   std::fflush(nullptr);
   std::exit(exitCode);
 }
 
-Reporter MakeMessageBoxReporter() { return Reporter(&ShowMessageBox, &ShowMessageBoxAndExit); }
+Reporter MakeMessageBoxReporter() { return Reporter(&ShowMessageBox); }
 
 }  // namespace quillon::app

@@ -1,14 +1,15 @@
 #pragma once
 // The reporter the panel installs: every message in a modal message box
-// with an OK button and the application's name as title; a fatal message
-// ends the process with its code once the box is closed.
+// with an OK button and the application's name as title.
 
 #include "link/report.h"
 
 namespace quillon::app {
 
 void ShowMessageBox(const Message& message);
-[[noreturn]] void ShowMessageBoxAndExit(const Message& message, int exitCode);
+
+// The end of the panel after a failed bus write: output flushed, then exit.
+[[noreturn]] void ExitProcess(int exitCode);
 
 Reporter MakeMessageBoxReporter();
 

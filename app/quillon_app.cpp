@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_resources.h"
@@ -17,8 +18,8 @@ namespace quillon::app {
 
 CQuillonApp theApp;
 
-bool CQuillonApp::InitInstance(const Environment& environment) {
-  CQuillonDlg dlg(environment.driver, environment.reporter, environment.clock);
+bool CQuillonApp::InitInstance(Environment environment) {
+  CQuillonDlg dlg(std::move(environment.driver), environment.reporter, environment.clock);
   // A stop signal ends the window as Cancel does, so the link shuts down.
   StopSignals stop([&dlg] { dlg.EndDialog(IDCANCEL); });
   dlg.DoModal();
@@ -63,7 +64,7 @@ int RunQuillon(int argc, char** argv) {
   SetUpApplication();
 
   const Reporter reporter = MakeMessageBoxReporter();
-  theApp.InitInstance({*choice.driver, reporter, clock});
+  theApp.InitInstance({std::move(choice.driver), reporter, clock});
   return 0;
 }
 

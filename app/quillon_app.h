@@ -3,6 +3,8 @@
 // before any window exists, then the main window runs modally and the
 // process ends when it has closed.
 
+#include <memory>
+
 #include "link/clock.h"
 #include "link/driver.h"
 #include "link/report.h"
@@ -12,13 +14,13 @@ namespace quillon::app {
 class CQuillonApp {
  public:
   struct Environment {
-    Driver& driver;
+    std::unique_ptr<Driver> driver;  // the window takes it
     const Reporter& reporter;
     Clock& clock;
   };
 
   // Runs the main window modally; false: the process ends afterwards.
-  bool InitInstance(const Environment& environment);
+  bool InitInstance(Environment environment);
 };
 
 extern CQuillonApp theApp;

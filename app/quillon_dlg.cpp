@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <cstdio>
+#include <utility>
 
 #include "app/about_dlg.h"
 #include "app/app_resources.h"
+#include "app/message_box_reporter.h"
+#include "app/settings_menu.h"
 #include "chip/trim_text.h"
 
 namespace quillon::app {
@@ -73,17 +76,35 @@ const int CQuillonDlg::kTrimPanel[12] = {
 
 CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent)
     : CDialog(MainDialogTemplate(), parent),
-      driver_(driver),
       reporter_(reporter),
-      d2xx_(reporter),
-      pins_(d2xx_, reporter, clock),
-      frames_(pins_),
-      chip_(pins_, frames_, waitCursor_),
+      kit_(driver, reporter, clock, waitCursor_),
+      chip_(kit_.Chip()),
+      EndProcess(&ExitProcess),
+      ChooseSettingsFile(&AskForSettingsFile),
+      DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
+      EditBrush(QBrush(RGB(128, 255, 255))),
+      MainIcon(LoadMainIcon()) {}
+
+CQuillonDlg::CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporter, Clock& clock, QWidget* parent)
+    : CDialog(MainDialogTemplate(), parent),
+      reporter_(reporter),
+      kit_(std::move(driver), reporter, clock, waitCursor_),
+      chip_(kit_.Chip()),
+      EndProcess(&ExitProcess),
+      ChooseSettingsFile(&AskForSettingsFile),
       DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
       EditBrush(QBrush(RGB(128, 255, 255))),
       MainIcon(LoadMainIcon()) {}
 
 CQuillonDlg::~CQuillonDlg() { DestroyWindow(); }
+
+bool CQuillonDlg::EndIfLinkFailed() {
+  if (!kit_.LinkFailed()) return false;
+  reporter_.Show(kit_.Failure().message);
+  kit_.Close();  // nothing reaches the bus any more; a trace gets its end
+  EndProcess(1);
+  return true;
+}
 
 void CQuillonDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -116,6 +137,8 @@ bool CQuillonDlg::OnInitDialog() {
       menu->AppendMenu(kMenuSeparator);
       menu->AppendMenu(kMenuString, IDM_ABOUTBOX, about);
     }
+    menu->AppendMenu(kMenuString, IDM_SAVE_SETTINGS, QStringLiteral("Save Settings..."));
+    menu->AppendMenu(kMenuString, IDM_LOAD_SETTINGS, QStringLiteral("Load Settings..."));
   }
 
   char title[64];
@@ -125,18 +148,18 @@ bool CQuillonDlg::OnInitDialog() {
   SetIcon(MainIcon, true);
   SetIcon(MainIcon, false);
 
-  d2xx_.LoadD2xx(driver_);
-  if (const FT_STATUS status = d2xx_.D2xxOpen(0); status != FT_OK) {
+  kit_.Bind();
+  if (const FT_STATUS status = kit_.OpenDevice(); status != FT_OK) {
     // The details say why, from the driver's own account, and what to do.
-    reporter_.Show(
-        Message{"Error: Could not open a device", d2xx_.DescribeOpenFailure(status)});
+    reporter_.Show(Message{"Error: Could not open a device", kit_.Link().DescribeOpenFailure(status)});
   }
 
   Spin1X.SetRange32(-100, 100);
   Spin10X.SetRange32(-100, 100);
   TrimEntryText = FormatTrim(TrimValue);
 
-  pins_.LinkStart();
+  kit_.StartLink();
+  EndIfLinkFailed();
 
   CounterChoice = 0;
   OpModeChoice = 0;
@@ -154,7 +177,10 @@ void CQuillonDlg::ConnectHandlers() {
     auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(entry.id));
     if (button == nullptr) continue;
     const auto handler = entry.handler;
-    connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    connect(button, &QAbstractButton::clicked, this, [this, handler] {
+      (this->*handler)();
+      EndIfLinkFailed();
+    });
   }
   if (auto* entry = qobject_cast<EditBox*>(GetDlgItem(IDC_TRIM_ENTRY))) {
     connect(entry, &EditBox::killFocus, this, &CQuillonDlg::OnTrimKillFocus);
@@ -192,6 +218,10 @@ void CQuillonDlg::OnSysCommand(unsigned id, long param) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about(this);
     about.DoModal();
+  } else if ((id & 0xFFF0) == IDM_SAVE_SETTINGS) {
+    OnSaveSettings();
+  } else if ((id & 0xFFF0) == IDM_LOAD_SETTINGS) {
+    OnLoadSettings();
   } else {
     CDialog::OnSysCommand(id, param);
   }
@@ -227,7 +257,8 @@ QBrush CQuillonDlg::OnCtlColor(CDC* pDC, QWidget* pWnd, CtlColor nCtlColor) {
 }
 
 void CQuillonDlg::PostNcDestroy() {
-  pins_.LinkShutdown();
+  kit_.Close();
+  EndIfLinkFailed();
   DeviceButtonBrush.reset();
   EditBrush.reset();
   CDialog::PostNcDestroy();

@@ -1,21 +1,21 @@
 #pragma once
 // The main window: the kit's read-outs, the settings to program, the trim
-// panel and the pin controls. It owns the driver binding and the pin
-// driver; every message goes through the reporter it is given.
+// panel and the pin controls. It holds the session with the kit; every
+// message goes through the reporter it is given.
 
 #include <QBrush>
 #include <QIcon>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/dialog/cdialog.h"
 #include "app/qt_wait_cursor.h"
-#include "chip/frames.h"
+#include "chip/kit.h"
 #include "chip/timer_chip.h"
 #include "link/clock.h"
-#include "link/d2xx_binding.h"
 #include "link/driver.h"
-#include "link/pin_driver.h"
 #include "link/report.h"
 
 namespace quillon::app {
@@ -23,18 +23,26 @@ namespace quillon::app {
 class CQuillonDlg : public CDialog {
   Q_OBJECT
 
-  // The link and the chip come first: the fields below refer into them.
-  Driver& driver_;
+  // The session with the kit comes first: the fields below refer into it.
   const Reporter& reporter_;
-  D2xx d2xx_;
-  PinDriver pins_;
-  Frames frames_;
   QtWaitCursor waitCursor_;
-  TimerChip chip_;
+  Kit kit_;
+  TimerChip& chip_;
 
  public:
+  // The driver stays the caller's.
   CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent = nullptr);
+  // The window owns the driver (and whatever it wraps).
+  CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporter, Clock& clock, QWidget* parent = nullptr);
   ~CQuillonDlg() override;
+
+  // How the panel ends the process after a failed bus write, once the
+  // message has been shown: exit code 1 (tests put in their own).
+  std::function<void(int exitCode)> EndProcess;
+
+  // Asks the user for a settings file to save to (true) or load from;
+  // empty when the user cancels. A file dialog unless a test puts in its own.
+  std::function<QString(bool save)> ChooseSettingsFile;
 
   // Fields bound to the controls (see DoDataExchange).
   CSpinButtonCtrl Spin1X;
@@ -61,11 +69,18 @@ class CQuillonDlg : public CDialog {
   int& HasInternalCap = chip_.HasInternalCap;
   int& TrimValue = chip_.TrimValue;
 
-  D2xx& Link() { return d2xx_; }
-  PinDriver& Pins() { return pins_; }
+  Kit& Session() { return kit_; }
+  D2xx& Link() { return kit_.Link(); }
+  PinDriver& Pins() { return kit_.Pins(); }
   TimerChip& Chip() { return chip_; }
 
   void OnSysCommand(unsigned id, long param) override;
+
+  // The window menu's "Save Settings..." and "Load Settings...": the radio
+  // choices and the trim entry to and from a settings file. Loading writes
+  // nothing to the chip; Program Device does.
+  void OnSaveSettings();
+  void OnLoadSettings();
   bool OnInitDialog() override;
 
   // The trim panel's controls, in the order the colour rule handles them.
@@ -113,6 +128,9 @@ class CQuillonDlg : public CDialog {
   void PostNcDestroy() override;
 
  private:
+  // After every use of the bus: a failed write ends the panel ("Error
+  // writing data to target.", exit code 1) with no further bus call.
+  bool EndIfLinkFailed();
   void ConnectHandlers();
   void NameControlsForScreenReaders();
   void ShowReadout(const ConfigReadout& readout);

@@ -1,6 +1,7 @@
 // The handlers that talk to the chip: the configuration register, the trim
 // capacitor and the pins. Each runs its operation in the chip layer, puts
-// the result into the fields and pushes them into the controls.
+// the result into the fields and pushes them into the controls. A failed
+// bus write shows nothing here: the panel ends after the handler.
 
 #include "app/quillon_dlg.h"
 #include "chip/chip_messages.h"
@@ -20,7 +21,9 @@ void CQuillonDlg::ShowReadout(const ConfigReadout& readout) {
 
 void CQuillonDlg::OnReadDevice() {
   ConfigReadout readout;
-  if (chip_.ReadDevice(readout) == ChipResult::PowerOff) {
+  const ChipResult result = chip_.ReadDevice(readout);
+  if (result == ChipResult::LinkFailed) return;
+  if (result == ChipResult::PowerOff) {
     reporter_.Show(kPowerOffMessage);
     return;
   }
@@ -31,6 +34,7 @@ void CQuillonDlg::OnReadDevice() {
 void CQuillonDlg::OnProgramDevice() {
   ConfigReadout readout;
   const ChipResult result = chip_.ProgramDevice(readout);
+  if (result == ChipResult::LinkFailed) return;
   if (result == ChipResult::PowerOff) {
     reporter_.Show(kPowerOffMessage);
     return;
@@ -95,13 +99,16 @@ void CQuillonDlg::OnSpin1X(int delta) { SetTrimValue(StepTrim(TrimValue, delta, 
 void CQuillonDlg::OnSpin10X(int delta) { SetTrimValue(StepTrim(TrimValue, delta, 10)); }
 
 void CQuillonDlg::OnTrimRead() {
-  TrimReadText = chip_.TrimRead();
+  const std::string text = chip_.TrimRead();
+  if (chip_.LinkFailed()) return;
+  TrimReadText = text;
   UpdateData(false);
 }
 
 void CQuillonDlg::OnTrimProgram() {
   std::string readBack;
   const ChipResult result = chip_.TrimProgram(readBack);
+  if (result == ChipResult::LinkFailed) return;
   if (result == ChipResult::NoInternalCap) {
     reporter_.Show(kNoInternalCapMessage);
     return;
@@ -116,7 +123,7 @@ void CQuillonDlg::OnTrimProgram() {
 // Each pin handler drives its line, marks the button that matches the
 // line's new state and pushes.
 void CQuillonDlg::DrivePin(void (PinDriver::*set)(int), int level, int& choice) {
-  (pins_.*set)(level);
+  (Pins().*set)(level);
   choice = level == 1 ? 0 : 1;
   UpdateData(false);
 }
@@ -129,7 +136,7 @@ void CQuillonDlg::OnTrigHigh() { DrivePin(&PinDriver::SetTrigB, 1, TrigPinChoice
 void CQuillonDlg::OnTrigLow() { DrivePin(&PinDriver::SetTrigB, 0, TrigPinChoice); }
 
 void CQuillonDlg::OnNegPulse() {
-  NegPulse(pins_);
+  NegPulse(Pins());
   TrigPinChoice = 0;
   UpdateData(false);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "chip/frames.h"
+#include "chip/kit.h"
 #include "link/report.h"
 #include "sim/fault_driver.h"
 #include "sim/sim_rig.h"
@@ -41,10 +42,10 @@ void BM_KitWrite(benchmark::State& state) {
   FT_HANDLE h = nullptr;
   e.FT_Open(0, &h);
   e.FT_SetBitMode(h, kIdleDirectionMask, kBitBangMode);
-  std::uint8_t byte = kPowerBit;
+  std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
   for (auto _ : state) {
-    byte ^= kPacingBit;
+    byte ^= BitOf(BusLine::Pacing);
     benchmark::DoNotOptimize(e.FT_Write(h, &byte, 1, &written));
   }
   PerCall(state, 1);
@@ -81,10 +82,10 @@ BENCHMARK(BM_KitPinRead);
 // Through the binding's guarded call, the way the pin driver writes.
 void BM_GuardedWrite(benchmark::State& state) {
   Started s;
-  std::uint8_t byte = kPowerBit;
+  std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
   for (auto _ : state) {
-    byte ^= kPacingBit;
+    byte ^= BitOf(BusLine::Pacing);
     benchmark::DoNotOptimize(s.rig.d2xx.D2xxWrite(&byte, 1, &written));
   }
   PerCall(state, 1);
@@ -130,13 +131,10 @@ void BM_ReadFrameThroughFaultDriver(benchmark::State& state) {
   ManualClock clock;
   SimKit kit({}, clock);
   FaultDriver faults(kit, {});
-  D2xx d2xx(reporter);
-  PinDriver pins(d2xx, reporter, clock);
-  Frames frames(pins);
-  d2xx.LoadD2xx(faults);
-  d2xx.D2xxOpen(0);
-  pins.LinkStart();
-  pins.SetPower(1);
+  Kit session(faults, reporter, clock);
+  session.Open();
+  session.Pins().SetPower(1);
+  Frames& frames = session.GetFrames();
   for (auto _ : state) {
     frames.ReadFrame(kConfigRegister, kOpcodeRead);
     benchmark::DoNotOptimize(frames.ReadBits.data());

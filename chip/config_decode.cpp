@@ -3,11 +3,6 @@
 #include "chip/bit_string.h"
 
 namespace quillon {
-namespace {
-
-bool BitSet(std::string_view bits, std::size_t i) { return i < bits.size() && bits[i] == '1'; }
-
-}  // namespace
 
 const char* CounterTextFor(int code) {
   static constexpr const char* kTexts[8] = {"   1", "  10", " 100", "  1K",
@@ -15,15 +10,21 @@ const char* CounterTextFor(int code) {
   return kTexts[code & 7];
 }
 
-ConfigReadout DecodeConfig(std::string_view readBits) {
+ConfigReadout FormatConfig(const ConfigRegister& config) {
   ConfigReadout r;
-  r.HasInternalCap = BitSet(readBits, 7) ? 1 : 0;
+  r.HasInternalCap = config.part == ChipPart::ZT7410C ? 1 : 0;
   r.PartTypeText = r.HasInternalCap ? "ZT7410C" : "ZT7410 ";
-  r.TripLevelText = BitSet(readBits, 5) ? "Low Volt" : "Standard";
-  r.PowerModeText = BitSet(readBits, 4) ? "Low  " : "Micro";
-  r.OpModeText = BitSet(readBits, 3) ? "Mono   " : "Astable";
-  r.CounterText = CounterTextFor(FromBitString(readBits) & 7);
+  r.TripLevelText = config.trip == TripLevels::Low ? "Low Volt" : "Standard";
+  r.PowerModeText = config.power == PowerMode::Low ? "Low  " : "Micro";
+  r.OpModeText = config.mode == OpMode::Monostable ? "Mono   " : "Astable";
+  r.CounterText = CounterTextFor(static_cast<int>(config.counter));
   return r;
 }
+
+ConfigRegister ConfigFromBits(std::string_view readBits) {
+  return ConfigRegister::Decode(static_cast<std::uint8_t>(FromBitString(readBits) & 0xFF));
+}
+
+ConfigReadout DecodeConfig(std::string_view readBits) { return FormatConfig(ConfigFromBits(readBits)); }
 
 }  // namespace quillon

@@ -1,10 +1,11 @@
 #pragma once
-// The configuration register as the user reads it: bits 0-2 counter
-// multiplier, 3 monostable, 4 low power, 5 low trip levels, 7 the part has
-// the internal trim capacitor.
+// The configuration register as the panel shows it: the read-out texts,
+// formatted from the typed register.
 
 #include <string>
 #include <string_view>
+
+#include "chip/config_register.h"
 
 namespace quillon {
 
@@ -20,7 +21,12 @@ struct ConfigReadout {
 // Read-out text of a counter code 0..7 (7 has no multiplier: "   0").
 const char* CounterTextFor(int code);
 
-// Decodes the bit string of a register read (character i = bit i).
+ConfigReadout FormatConfig(const ConfigRegister& config);
+
+// The register from the bit string of a read (character i = bit i).
+ConfigRegister ConfigFromBits(std::string_view readBits);
+
+// Both: the read-out of a read's bit string.
 ConfigReadout DecodeConfig(std::string_view readBits);
 
 }  // namespace quillon

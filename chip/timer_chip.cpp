@@ -53,16 +53,19 @@ ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
   WaitCursorScope busy(cursor_);
   frames_.ReadBits.clear();
   ReadAgreed(kConfigRegister);
-  readout = DecodeConfig(frames_.ReadBits);
+  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
+  LastConfig = ConfigFromBits(frames_.ReadBits);
+  readout = FormatConfig(LastConfig);
   HasInternalCap = readout.HasInternalCap;
   PulseReset();
-  return ChipResult::Done;
+  return pins_.LinkFailed() ? ChipResult::LinkFailed : ChipResult::Done;
 }
 
 ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
   if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
   WaitCursorScope busy(cursor_);
   WriteRegister(kConfigRegister, ConfigByte, busy);
+  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
   const ChipResult read = ReadDevice(readout);
   if (read != ChipResult::Done) return read;
   // Bit 7 tells the part type and never takes part; bit 6 does.
@@ -74,7 +77,8 @@ std::string TimerChip::TrimRead() {
   frames_.ReadBits.clear();
   WaitCursorScope busy(cursor_);
   ReadAgreed(kTrimRegister);
-  return FormatTrim(FromBitString(frames_.ReadBits) - kTrimOffset);
+  LastTrim = FromBitString(frames_.ReadBits) - kTrimOffset;
+  return FormatTrim(LastTrim);
 }
 
 ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
@@ -84,6 +88,7 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   frames_.Opcode = kOpcodeRead;
   frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
   pins_.SleepMs(1);
+  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
   if (frames_.ReadBits.size() < 8 || frames_.ReadBits[7] != '1') {
     HasInternalCap = 0;
     return ChipResult::NoInternalCap;
@@ -91,7 +96,9 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   HasInternalCap = 1;
   const int code = ClampTrim(TrimValue) + kTrimOffset;
   WriteRegister(kTrimRegister, code, busy);
+  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
   trimReadText = TrimRead();
+  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
   return FromBitString(frames_.ReadBits) != code ? ChipResult::VerifyFailed : ChipResult::Done;
 }
 

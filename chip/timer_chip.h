@@ -18,6 +18,7 @@ enum class ChipResult {
   PowerOff,       // the supply is off: nothing was done
   VerifyFailed,   // the register read back differs from what was programmed
   NoInternalCap,  // trim programming on a part without the 'C' suffix
+  LinkFailed,     // a bus write failed: the link is gone (PinDriver::Failure())
 };
 
 class TimerChip {
@@ -34,6 +35,8 @@ class TimerChip {
   void ChooseMonostable(bool monostable);
   void ChooseLowPower(bool lowPower);
   void ChooseLowTrip(bool lowTrip);
+  void Choose(const ConfigRegister& config) { ConfigByte = config.Encode(); }
+  ConfigRegister Chosen() const { return ConfigRegister::Decode(static_cast<std::uint8_t>(ConfigByte)); }
 
   // Reads the configuration register until two reads agree (at most ten),
   // decodes it and pulses Reset-B. PowerOff when the supply is off.
@@ -42,7 +45,7 @@ class TimerChip {
   // bits 0-6 differ (the read-out is filled either way).
   ChipResult ProgramDevice(ConfigReadout& readout);
 
-  // The trim register's setting as "%4d" of code - 127.
+  // The trim register's setting as "%4d" of code - 127 (also in LastTrim).
   std::string TrimRead();
   // Programs TrimValue + 127 on a ZT7410C and verifies all eight bits; on a
   // part without the capacitor nothing is written (NoInternalCap).
@@ -56,6 +59,10 @@ class TimerChip {
   int HasInternalCap = 0;
   int TrimValue = 0;  // held within -127..+127
   int LastReadCount = 0;
+  ConfigRegister LastConfig;  // of the latest configuration read
+  int LastTrim = 0;           // of the latest trim read: code - 127
+
+  bool LinkFailed() const { return pins_.LinkFailed(); }
 
  private:
   void PulseReset();

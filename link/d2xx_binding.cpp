@@ -2,15 +2,8 @@
 
 #include <string>
 
-#include "link/open_failure.h"
 
 namespace quillon {
-namespace {
-
-constexpr FT_STATUS kUnbound = 1;
-
-}  // namespace
-
 int D2xx::LoadD2xx(Driver& driver) {
   driver_ = &driver;
   LoadOutcome outcome = driver.Load();
@@ -52,13 +45,13 @@ int D2xx::LoadD2xx(Driver& driver) {
 
 std::string D2xx::DescribeOpenFailure(FT_STATUS status) const {
   if (driver_ == nullptr) return {};
-  return OpenFailureDetail(driver_->Name(), status, driver_->LastError());
+  return driver_->DescribeOpenFailure(status);
 }
 
 FT_STATUS D2xx::D2xxOpen(int deviceIndex) {
   if (!Binding.FT_Open) {
     reporter_.Show("FT_Open is not valid!");
-    return kUnbound;
+    return kUnboundStatus;
   }
   return Binding.FT_Open(deviceIndex, &DeviceHandle);
 }
@@ -66,7 +59,7 @@ FT_STATUS D2xx::D2xxOpen(int deviceIndex) {
 FT_STATUS D2xx::D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten) {
   if (!Binding.FT_Write) {
     reporter_.Show("FT_Write is not valid!");
-    return kUnbound;
+    return kUnboundStatus;
   }
   return Binding.FT_Write(DeviceHandle, buffer, length, bytesWritten);
 }
@@ -74,7 +67,7 @@ FT_STATUS D2xx::D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten) {
 FT_STATUS D2xx::D2xxPurge(DWORD mask) {
   if (!Binding.FT_Purge) {
     reporter_.Show("FT_Purge is not valid!");
-    return kUnbound;
+    return kUnboundStatus;
   }
   return Binding.FT_Purge(DeviceHandle, mask);
 }
@@ -82,7 +75,7 @@ FT_STATUS D2xx::D2xxPurge(DWORD mask) {
 FT_STATUS D2xx::D2xxSetBitMode(UCHAR mask, UCHAR mode) {
   if (!Binding.FT_SetBitMode) {
     reporter_.Show("FT_SetBitMode is not valid!");
-    return kUnbound;
+    return kUnboundStatus;
   }
   return Binding.FT_SetBitMode(DeviceHandle, mask, mode);
 }
@@ -90,7 +83,7 @@ FT_STATUS D2xx::D2xxSetBitMode(UCHAR mask, UCHAR mode) {
 FT_STATUS D2xx::D2xxGetBitMode(UCHAR* mode) {
   if (!Binding.FT_GetBitMode) {
     reporter_.Show("FT_GetBitMode is not valid!");
-    return kUnbound;
+    return kUnboundStatus;
   }
   return Binding.FT_GetBitMode(DeviceHandle, mode);
 }

@@ -10,6 +10,10 @@
 
 namespace quillon {
 
+// What a guarded call returns when its entry point is not bound (the
+// library, or that entry point, is missing).
+inline constexpr FT_STATUS kUnboundStatus = 1;
+
 struct D2xxBinding : EntryPoints {
   void* LibraryHandle = nullptr;
 };
@@ -31,6 +35,9 @@ class D2xx {
   // Why an open failed and what the user can do, from the bound driver's
   // own account of it (empty when it has nothing to add).
   std::string DescribeOpenFailure(FT_STATUS status) const;
+
+  // The bound driver's own account of its latest failure.
+  DriverError LastDriverError() const { return driver_ != nullptr ? driver_->LastError() : DriverError{}; }
 
   D2xxBinding Binding;
   FT_HANDLE DeviceHandle = nullptr;

@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 #endif
 
+#include "link/open_failure.h"
+
 namespace quillon {
 namespace {
 
@@ -55,6 +57,10 @@ const char* D2xxLibraryDriver::DefaultFileName() {
 #else
   return "libftd2xx.so";
 #endif
+}
+
+std::string D2xxLibraryDriver::DescribeOpenFailure(FT_STATUS status) const {
+  return D2xxOpenFailureDetail(status);
 }
 
 std::string D2xxLibraryDriver::LoadFailureMessage() {

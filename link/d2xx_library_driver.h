@@ -18,6 +18,7 @@ class D2xxLibraryDriver final : public Driver {
 
   std::string_view Name() const override { return "d2xx"; }
   LoadOutcome Load() override;
+  std::string DescribeOpenFailure(FT_STATUS status) const override;
   const std::string& FileName() const { return fileName_; }
 
   static const char* DefaultFileName();

@@ -54,6 +54,12 @@ class Driver {
   virtual std::string_view Name() const = 0;
   virtual LoadOutcome Load() = 0;
   virtual DriverError LastError() const { return {}; }
+  // Why FT_Open failed with this status and what the user can do, from the
+  // driver's own account; empty when it has nothing to add.
+  virtual std::string DescribeOpenFailure(FT_STATUS status) const;
+  // Writes out whatever the driver keeps for later (a trace's end time);
+  // the session calls it when it closes. Calls may still follow.
+  virtual void Finish() {}
 };
 
 }  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "link/open_failure.h"
+
 namespace quillon {
 namespace {
 
@@ -47,6 +49,9 @@ class LibftdiDriver final : public Driver {
   }
 
   DriverError LastError() const override { return lastError_; }
+  std::string DescribeOpenFailure(FT_STATUS status) const override {
+    return LibftdiOpenFailureDetail(status, lastError_);
+  }
 
  private:
   FT_HANDLE Handle() { return this; }

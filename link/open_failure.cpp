@@ -3,11 +3,10 @@
 #include <iterator>
 #include <string>
 
+#include "link/d2xx_binding.h"
+
 namespace quillon {
 namespace {
-
-// The guarded FT_Open returns this when the entry point is not bound.
-constexpr FT_STATUS kUnboundOpen = FT_INVALID_HANDLE;
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -51,7 +50,7 @@ OpenFailureReason ClassifyLibftdi(const DriverError& error) {
 
 OpenFailureReason ClassifyD2xx(FT_STATUS status, HostSystem host) {
   if (status == FT_DEVICE_NOT_FOUND) return OpenFailureReason::NoBoard;
-  if (status == kUnboundOpen) return OpenFailureReason::LibraryMissing;
+  if (status == kUnboundStatus) return OpenFailureReason::LibraryMissing;
   if (host == HostSystem::Linux) return OpenFailureReason::D2xxCannotOpen;
   return OpenFailureReason::Unexplained;
 }
@@ -165,50 +164,67 @@ std::string_view D2xxStatusName(FT_STATUS status) {
   return "unknown status";
 }
 
-OpenFailureReason ClassifyOpenFailure(std::string_view driverName, FT_STATUS status,
-                                      const DriverError& error, HostSystem host) {
+OpenFailureReason ClassifyLibftdiOpenFailure(FT_STATUS status, const DriverError& error) {
   if (status == FT_OK) return OpenFailureReason::None;
-  if (driverName == "libftdi") return ClassifyLibftdi(error);
-  if (driverName == "d2xx") return ClassifyD2xx(status, host);
-  // The simulated kit and test drivers: only their own words, if any.
-  return error.text.empty() ? OpenFailureReason::None : OpenFailureReason::Unexplained;
+  return ClassifyLibftdi(error);
 }
 
-std::string OpenFailureDetail(std::string_view driverName, FT_STATUS status,
-                              const DriverError& error, HostSystem host) {
-  const OpenFailureReason reason = ClassifyOpenFailure(driverName, status, error, host);
-  if (reason == OpenFailureReason::None) return {};
-  const bool libftdi = driverName == "libftdi";
-  if (!libftdi && driverName != "d2xx") return std::string(driverName) + ": " + error.text;
+OpenFailureReason ClassifyD2xxOpenFailure(FT_STATUS status, HostSystem host) {
+  if (status == FT_OK) return OpenFailureReason::None;
+  return ClassifyD2xx(status, host);
+}
 
-  // The udev and ftdi_sio advice only holds on Linux.
+namespace {
+
+// The udev and ftdi_sio advice only holds on Linux.
+std::string AdviceFor(OpenFailureReason reason, std::string_view driverName, HostSystem host) {
   const bool onLinux = host == HostSystem::Linux;
-
-  std::string text;
   switch (reason) {
     case OpenFailureReason::NoBoard:
-      text = NoBoardText(host);
-      break;
+      return NoBoardText(host);
     case OpenFailureReason::NoPermission:
-      text = onLinux ? NoPermissionText() : UnexplainedText(driverName);
-      break;
+      return onLinux ? NoPermissionText() : UnexplainedText(driverName);
     case OpenFailureReason::HeldByOtherDriver:
-      text = onLinux ? HeldText() : UnexplainedText(driverName);
-      break;
+      return onLinux ? HeldText() : UnexplainedText(driverName);
     case OpenFailureReason::LibraryMissing:
-      return LibraryMissingText(host);  // FT_Open never ran: no status worth quoting
+      return LibraryMissingText(host);
     case OpenFailureReason::D2xxCannotOpen:
-      text = D2xxCannotOpenText();
-      break;
+      return D2xxCannotOpenText();
     case OpenFailureReason::Unexplained:
     case OpenFailureReason::None:
-      text = UnexplainedText(driverName);
       break;
   }
+  return UnexplainedText(driverName);
+}
 
-  const std::string report = libftdi ? LibftdiReport(error) : D2xxReport(status);
+std::string WithReport(std::string text, const std::string& report) {
   if (!report.empty()) text += "\n\n" + report;
   return text;
+}
+
+}  // namespace
+
+std::string LibftdiOpenFailureDetail(FT_STATUS status, const DriverError& error, HostSystem host) {
+  const OpenFailureReason reason = ClassifyLibftdiOpenFailure(status, error);
+  if (reason == OpenFailureReason::None) return {};
+  return WithReport(AdviceFor(reason, "libftdi", host), LibftdiReport(error));
+}
+
+std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host) {
+  const OpenFailureReason reason = ClassifyD2xxOpenFailure(status, host);
+  if (reason == OpenFailureReason::None) return {};
+  // With the library missing FT_Open never ran: no status worth quoting.
+  if (reason == OpenFailureReason::LibraryMissing) return AdviceFor(reason, "d2xx", host);
+  return WithReport(AdviceFor(reason, "d2xx", host), D2xxReport(status));
+}
+
+std::string PlainOpenFailureDetail(std::string_view driverName, FT_STATUS status, const DriverError& error) {
+  if (status == FT_OK || error.text.empty()) return {};
+  return std::string(driverName) + ": " + error.text;
+}
+
+std::string Driver::DescribeOpenFailure(FT_STATUS status) const {
+  return PlainOpenFailureDetail(Name(), status, LastError());
 }
 
 }  // namespace quillon

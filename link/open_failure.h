@@ -31,13 +31,23 @@ enum class OpenFailureReason {
   Unexplained,        // a failure without a known way out: the driver's own words
 };
 
-OpenFailureReason ClassifyOpenFailure(std::string_view driverName, FT_STATUS status,
-                                      const DriverError& error, HostSystem host = kHostSystem);
+// Each driver describes its own failure (Driver::DescribeOpenFailure) with
+// the function for its kind of error report. The detail texts are empty
+// when there is nothing to add (the open succeeded).
 
-// The message box's detail text; empty when there is nothing to add (the
-// open succeeded, or the simulated kit failed without saying why).
-std::string OpenFailureDetail(std::string_view driverName, FT_STATUS status,
-                              const DriverError& error, HostSystem host = kHostSystem);
+// libftdi: its error code and text (with the libusb name the driver adds).
+OpenFailureReason ClassifyLibftdiOpenFailure(FT_STATUS status, const DriverError& error);
+std::string LibftdiOpenFailureDetail(FT_STATUS status, const DriverError& error,
+                                     HostSystem host = kHostSystem);
+
+// The D2XX library: the status FT_Open returned (kUnboundStatus when the
+// library or its FT_Open is missing).
+OpenFailureReason ClassifyD2xxOpenFailure(FT_STATUS status, HostSystem host = kHostSystem);
+std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host = kHostSystem);
+
+// Any other driver (the simulated kit, test drivers): only its own words,
+// "<name>: <text>", or nothing when it said nothing.
+std::string PlainOpenFailureDetail(std::string_view driverName, FT_STATUS status, const DriverError& error);
 
 // "FT_DEVICE_NOT_FOUND" for 2, and so on; "unknown status" past the table.
 std::string_view D2xxStatusName(FT_STATUS status);

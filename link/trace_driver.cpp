@@ -1,7 +1,6 @@
 #include "link/trace_driver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "link/bus_lines.h"
@@ -9,16 +8,9 @@
 namespace quillon {
 namespace {
 
-TraceDriver* g_openTraces = nullptr;  // one GUI thread: no lock
-bool g_exitHookInstalled = false;
-
 char Level(bool high) { return high ? '1' : '0'; }
 
 }  // namespace
-
-void TraceDriver::SealOpenTraces() {
-  for (TraceDriver* t = g_openTraces; t != nullptr; t = t->nextOpen_) t->Seal();
-}
 
 std::unique_ptr<TraceDriver> TraceDriver::Create(Driver& inner, const Clock& clock, const std::string& path,
                                                  std::string& error) {
@@ -32,12 +24,6 @@ std::unique_ptr<TraceDriver> TraceDriver::Create(Driver& inner, const Clock& clo
     error = trace->file_->Error();
     return nullptr;
   }
-  if (!g_exitHookInstalled) {
-    // std::exit (the end after a failed write) runs no destructors.
-    g_exitHookInstalled = std::atexit(&TraceDriver::SealOpenTraces) == 0;
-  }
-  trace->nextOpen_ = g_openTraces;
-  g_openTraces = trace.get();
   return trace;
 }
 
@@ -55,12 +41,7 @@ std::unique_ptr<TraceDriver> TraceDriver::Create(std::unique_ptr<Driver> inner, 
 TraceDriver::TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdWriter> file)
     : inner_(inner), clock_(clock), file_(std::move(file)), origin_(clock.NowMicros()) {
   VcdWriter& f = *file_;
-  id_.supply = f.Declare("chip", "supply", -1, 'x');
-  id_.trig_b = f.Declare("chip", "trig_b", -1, 'x');
-  id_.reset_b = f.Declare("chip", "reset_b", -1, 'x');
-  id_.enable = f.Declare("chip", "enable", -1, 'x');
-  id_.sense = f.Declare("chip", "sense", -1, 'x');
-  id_.pacing = f.Declare("chip", "pacing", -1, 'x');
+  for (int i = 0; i < kBusLineCount; ++i) id_.chip[i] = f.Declare("chip", std::string(kBusLines[i].name), -1, 'x');
   for (int i = 0; i < 8; ++i) id_.bus[i] = f.Declare("bus", "bus", i, 'x');
   for (int i = 0; i < 8; ++i) id_.dir[i] = f.Declare("bus", "dir", i, 'x');
   id_.write = f.Declare("calls", "write", -1, '0');
@@ -72,16 +53,12 @@ TraceDriver::TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdW
 
 TraceDriver::~TraceDriver() {
   Seal();
-  for (TraceDriver** link = &g_openTraces; *link != nullptr; link = &(*link)->nextOpen_) {
-    if (*link == this) {
-      *link = nextOpen_;
-      break;
-    }
-  }
 }
 
 void TraceDriver::Seal() {
-  if (!file_->Failed()) Commit(Stamp(), FT_OK);
+  if (sealed_ || file_->Failed()) return;
+  Commit(Stamp(), FT_OK);
+  sealed_ = true;
 }
 
 std::int64_t TraceDriver::Stamp() {
@@ -102,6 +79,7 @@ void TraceDriver::SetByte(const int (&bits)[8], std::uint8_t byte) {
 }
 
 void TraceDriver::Commit(std::int64_t time, FT_STATUS status) {
+  sealed_ = false;
   if (status != FT_OK) Toggle(id_.fail);
   if (!file_->Step(time) && !warned_) {
     warned_ = true;
@@ -115,11 +93,9 @@ void TraceDriver::OnWrite(std::int64_t time, const void* buffer, DWORD length, F
     // A longer write plays its bytes out in turn; the lines keep the last.
     const std::uint8_t latch = static_cast<const std::uint8_t*>(buffer)[length - 1];
     SetByte(id_.bus, latch);
-    file_->Set(id_.supply, Level(latch & kPowerBit));
-    file_->Set(id_.trig_b, Level(!(latch & kTrigBit)));
-    file_->Set(id_.reset_b, Level(!(latch & kResetBit)));
-    file_->Set(id_.enable, Level(!(latch & kEnableBit)));
-    file_->Set(id_.pacing, Level(latch & kPacingBit));
+    for (int i = 0; i < kBusLineCount; ++i) {
+      if (kBusLines[i].output) file_->Set(id_.chip[i], Level(LevelOn(kBusLines[i].line, latch)));
+    }
   }
   Commit(time, status);
 }
@@ -132,7 +108,11 @@ void TraceDriver::OnSetBitMode(std::int64_t time, UCHAR mask, FT_STATUS status) 
 
 void TraceDriver::OnGetBitMode(std::int64_t time, const UCHAR* value, FT_STATUS status) {
   Toggle(id_.read);
-  if (status == FT_OK && value != nullptr) file_->Set(id_.sense, Level(!(*value & kSenseBit)));
+  if (status == FT_OK && value != nullptr) {
+    for (int i = 0; i < kBusLineCount; ++i) {
+      if (!kBusLines[i].output) file_->Set(id_.chip[i], Level(LevelOn(kBusLines[i].line, *value)));
+    }
+  }
   Commit(time, status);
 }
 

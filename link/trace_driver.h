@@ -16,9 +16,9 @@
 //          returned a non-zero status. A failed call changes no level.
 // Unknown levels (before the first write, read or bit-mode setting) are x.
 //
-// Every step reaches the operating system before the call returns, and an
-// exit hook stamps the end of the trace, so the file is complete however
-// the process ends.
+// Every step reaches the operating system before the call returns, so the
+// file holds every call made however the process ends; the end time stamp
+// is written when the driver is destroyed (or sealed).
 // Two calls in the same microsecond (or on a manual clock that only moves
 // when someone sleeps) are spread 1 us apart, and the trace keeps that lead,
 // so a sleep is always exactly its own length in the file.
@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "link/bus_lines.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "link/vcd_writer.h"
@@ -52,13 +53,16 @@ class TraceDriver final : public Driver {
   // wrapped, the rest pass through as they are (missing ones stay missing).
   LoadOutcome Load() override;
   DriverError LastError() const override { return inner_.LastError(); }
+  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
 
   // Why tracing stopped early (for example a full disk); empty while the
   // trace is being written. The bus goes on either way.
   const std::string& WriteError() const { return file_->Error(); }
 
-  // Writes the end time stamp now; later calls are still recorded.
+  // Writes the end time stamp now (once: again only after new calls);
+  // later calls are still recorded.
   void Seal();
+  void Finish() override { Seal(); }
 
  private:
   TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdWriter> file);
@@ -80,16 +84,13 @@ class TraceDriver final : public Driver {
   std::int64_t origin_ = 0;  // clock time of the trace's time 0
   std::int64_t lead_ = 0;    // how far the trace runs ahead of the clock
   bool warned_ = false;
+  bool sealed_ = false;
 
   struct Ids {
-    int supply, trig_b, reset_b, enable, sense, pacing;
+    int chip[kBusLineCount];  // one per row of the bus line table
     int bus[8], dir[8];
     int write, bitmode, read, purge, fail;
   } id_{};
-
-  // The open traces, which the exit hook seals.
-  static void SealOpenTraces();
-  TraceDriver* nextOpen_ = nullptr;
 };
 
 }  // namespace quillon

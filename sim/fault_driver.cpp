@@ -131,6 +131,11 @@ LoadOutcome FaultDriver::Load() {
   return outcome;
 }
 
+std::string FaultDriver::DescribeOpenFailure(FT_STATUS status) const {
+  if (injector_.LastInjected()) return Driver::DescribeOpenFailure(status);
+  return inner_.DescribeOpenFailure(status);
+}
+
 DriverError FaultDriver::LastError() const {
   if (injector_.LastInjected()) return *injector_.LastInjected();
   return inner_.LastError();

@@ -80,6 +80,9 @@ class FaultDriver final : public Driver {
   std::string_view Name() const override { return name_; }
   LoadOutcome Load() override;
   DriverError LastError() const override;
+  // An injected failure speaks for itself; otherwise the inner driver does.
+  std::string DescribeOpenFailure(FT_STATUS status) const override;
+  void Finish() override { inner_.Finish(); }
 
   const FaultInjector& Faults() const { return injector_; }
 

@@ -1,7 +1,5 @@
 #include "sim/sim_kit.h"
 
-#include <cctype>
-
 #include "link/bus_lines.h"
 
 namespace quillon {
@@ -22,27 +20,6 @@ ChipOptions ChipOptionsOf(const SimKitOptions& o) {
 constexpr DWORD kListNumberOnly = 0x80000000u;
 
 }  // namespace
-
-bool ParseChipPart(std::string_view text, ChipPart& part) {
-  auto same = [text](std::string_view name) {
-    if (text.size() != name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      if (std::toupper(static_cast<unsigned char>(text[i])) != name[i]) return false;
-    }
-    return true;
-  };
-  if (same("ZT7410")) {
-    part = ChipPart::ZT7410;
-    return true;
-  }
-  if (same("ZT7410C")) {
-    part = ChipPart::ZT7410C;
-    return true;
-  }
-  return false;
-}
-
-std::string_view ChipPartName(ChipPart part) { return part == ChipPart::ZT7410C ? "ZT7410C" : "ZT7410"; }
 
 SimKit::SimKit(SimKitOptions options, Clock& clock)
     : options_(options), clock_(clock), chip_(ChipOptionsOf(options)) {}
@@ -163,18 +140,18 @@ std::uint8_t SimKit::DrivenLines() const { return bitBang_ ? static_cast<std::ui
 
 std::uint8_t SimKit::Lines() const {
   std::uint8_t lines = DrivenLines();
-  const bool senseDriven = bitBang_ && (mask_ & kSenseBit) != 0;
-  if (!senseDriven && chip_.SenseLevel() == 0) lines = static_cast<std::uint8_t>(lines | kSenseBit);
+  const bool senseDriven = bitBang_ && (mask_ & BitOf(BusLine::Sense)) != 0;
+  if (!senseDriven) lines = WithLevel(lines, BusLine::Sense, chip_.SenseLevel());
   return lines;
 }
 
 void SimKit::UpdateChip() {
   const std::uint8_t lines = DrivenLines();
   ChipLevels levels;
-  levels.supply = (lines & kPowerBit) ? 1 : 0;
-  levels.trig = (lines & kTrigBit) ? 0 : 1;
-  levels.reset = (lines & kResetBit) ? 0 : 1;
-  levels.enable = (lines & kEnableBit) ? 0 : 1;
+  levels.supply = LevelOn(BusLine::Power, lines);
+  levels.trig = LevelOn(BusLine::TrigB, lines);
+  levels.reset = LevelOn(BusLine::ResetB, lines);
+  levels.enable = LevelOn(BusLine::Enable, lines);
   chip_.Drive(levels, clock_.NowMicros());
 }
 

@@ -17,18 +17,13 @@
 #include <optional>
 #include <string_view>
 
+#include "chip/config_register.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "sim/fault_driver.h"
 #include "sim/zt7410_chip.h"
 
 namespace quillon {
-
-enum class ChipPart { ZT7410, ZT7410C };
-
-// "ZT7410" or "ZT7410C", any letter case.
-bool ParseChipPart(std::string_view text, ChipPart& part);
-std::string_view ChipPartName(ChipPart part);
 
 struct SimKitOptions {
   ChipPart part = ChipPart::ZT7410C;

@@ -1,39 +1,37 @@
 #pragma once
-// The simulated kit wired up as the panel wires a real one: a manual clock,
-// the kit, the binding, the pin driver and the frames. For tests and tools
-// that want a working bus in two lines:
+// The simulated kit in a session, for tests and tools that want a working
+// bus in two lines:
 //   SimRig rig(reporter, {.part = ChipPart::ZT7410, .config = 0x05});
-//   rig.Start();  // driver bound, device 0 open, link idle, supply on
+//   rig.Start();  // driver bound, device 0 open, link started, supply on
+// The session is an ordinary Kit on a manual clock; the SimKit stays
+// reachable for looking at the board and the chip.
 
-#include "chip/frames.h"
+#include "chip/kit.h"
 #include "link/clock.h"
-#include "link/d2xx_binding.h"
-#include "link/pin_driver.h"
 #include "link/report.h"
 #include "sim/sim_kit.h"
 
 namespace quillon {
 
 struct SimRig {
-  explicit SimRig(const Reporter& reporter, SimKitOptions options = {})
-      : kit(options, clock), d2xx(reporter), pins(d2xx, reporter, clock), frames(pins) {}
+  explicit SimRig(const Reporter& reporter, SimKitOptions options = {}, WaitCursor& cursor = Kit::NoCursor())
+      : kit(options, clock), session(kit, reporter, clock, cursor) {}
 
-  // 0 when the driver is bound and device 0 open; then the link has been
-  // started and, if asked, the supply switched on. 1 after the binding's
-  // message otherwise.
+  // 0 when the kit opened and the link started (then, if asked, the supply
+  // is on); 1 otherwise, after the binding's messages.
   int Start(bool powerOn = true) {
-    if (d2xx.LoadD2xx(kit) != 0) return 1;
-    if (d2xx.D2xxOpen(0) != FT_OK) return 1;
-    pins.LinkStart();
+    if (!session.Open().Ok()) return 1;
     if (powerOn) pins.SetPower(1);
-    return 0;
+    return pins.LinkFailed() ? 1 : 0;
   }
 
   ManualClock clock;
   SimKit kit;
-  D2xx d2xx;
-  PinDriver pins;
-  Frames frames;
+  Kit session;
+  D2xx& d2xx = session.Link();
+  PinDriver& pins = session.Pins();
+  Frames& frames = session.GetFrames();
+  TimerChip& chip = session.Chip();
 };
 
 }  // namespace quillon

@@ -13,27 +13,27 @@ TEST(CommandLine, NoArgumentsRunTheDefaultDriver) {
   const ParseResult r = ParseCommandLine({});
   EXPECT_EQ(r.action, Action::Run);
 #if defined(_WIN32)
-  EXPECT_EQ(r.options.driver, DriverKind::D2xx);
+  EXPECT_EQ(r.options.driver, "d2xx");
 #else
-  EXPECT_EQ(r.options.driver, DriverKind::Libftdi);
+  EXPECT_EQ(r.options.driver, "libftdi");
 #endif
   EXPECT_EQ(r.options.simPart, "ZT7410C");
 }
 
 struct Accepted {
   std::vector<std::string> args;
-  DriverKind driver;
+  std::string driver;
   std::string simPart;
 };
 
 TEST(CommandLine, AcceptsEveryDriverAndPartInBothSpellings) {
   const Accepted cases[] = {
-      {{"--driver", "d2xx"}, DriverKind::D2xx, "ZT7410C"},
-      {{"--driver=libftdi"}, DriverKind::Libftdi, "ZT7410C"},
-      {{"--driver", "sim"}, DriverKind::Sim, "ZT7410C"},
-      {{"--driver", "sim", "--sim-part", "ZT7410"}, DriverKind::Sim, "ZT7410"},
-      {{"--sim-part=ZT7410C", "--driver=sim"}, DriverKind::Sim, "ZT7410C"},
-      {{"--driver", "sim", "--sim-part", "zt7410"}, DriverKind::Sim, "ZT7410"},
+      {{"--driver", "d2xx"}, "d2xx", "ZT7410C"},
+      {{"--driver=libftdi"}, "libftdi", "ZT7410C"},
+      {{"--driver", "sim"}, "sim", "ZT7410C"},
+      {{"--driver", "sim", "--sim-part", "ZT7410"}, "sim", "ZT7410"},
+      {{"--sim-part=ZT7410C", "--driver=sim"}, "sim", "ZT7410C"},
+      {{"--driver", "sim", "--sim-part", "zt7410"}, "sim", "ZT7410"},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -72,12 +72,12 @@ TEST(CommandLine, RejectsWhatItDoesNotKnow) {
 TEST(DriverChoice, BuildsTheNamedDriver) {
   ManualClock clock;
   Options options;
-  options.driver = DriverKind::D2xx;
+  options.driver = "d2xx";
   DriverChoice d2xx = MakeDriver(options, clock);
   ASSERT_NE(d2xx.driver, nullptr);
   EXPECT_EQ(d2xx.driver->Name(), "d2xx");
 
-  options.driver = DriverKind::Sim;
+  options.driver = "sim";
   DriverChoice sim = MakeDriver(options, clock);
   ASSERT_NE(sim.driver, nullptr) << sim.error;
   EXPECT_EQ(sim.driver->Name(), "sim");

@@ -20,7 +20,9 @@ namespace quillon::test {
 // Records which handler each control event reached.
 class RecordingDlg : public app::CQuillonDlg {
  public:
-  using CQuillonDlg::CQuillonDlg;
+  RecordingDlg(Driver& driver, RecordingReporter& messages, Clock& clock) : CQuillonDlg(driver, messages, clock) {
+    EndProcess = messages.EndProcess();
+  }
   std::vector<std::string> handled;
 
   void OnReadDevice() override { handled.push_back("OnReadDevice"); }

@@ -140,10 +140,9 @@ TEST_F(Lifecycle, AboutEntryInTheContextMenu) {
   ASSERT_NE(menu, nullptr);
   QAction* about = nullptr;
   for (QAction* action : menu->actions()) {
-    if (!action->isSeparator()) about = action;
+    if (action->text() == QStringLiteral("&About Quillon...")) about = action;
   }
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(about->text(), QStringLiteral("&About Quillon..."));
   const QStringList seen = AboutBoxShownBy([&] { about->trigger(); });
   ASSERT_FALSE(seen.isEmpty());
   EXPECT_EQ(seen.front(), QStringLiteral("About Quillon"));
@@ -172,7 +171,7 @@ TEST_F(Lifecycle, ShiftF10AndRightClickOpenTheContextMenu) {
     });
     user.start(0);
     way();
-    EXPECT_EQ(shown, QStringLiteral("&About Quillon..."));
+    EXPECT_EQ(shown, QStringLiteral("&About Quillon...Save Settings...Load Settings..."));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chip/frames.h"
+#include "chip/kit.h"
 #include "tests/support/recording_driver.h"
 #include "tests/support/recording_reporter.h"
 
@@ -18,9 +19,9 @@ namespace {
 enum class Kind { Read, Write };
 
 // Logical levels carried by a byte written to the bus.
-int TrigOf(std::uint8_t b) { return (b & kTrigBit) ? 0 : 1; }
-int ResetOf(std::uint8_t b) { return (b & kResetBit) ? 0 : 1; }
-int EnableOf(std::uint8_t b) { return (b & kEnableBit) ? 0 : 1; }
+int TrigOf(std::uint8_t b) { return (b & BitOf(BusLine::TrigB)) ? 0 : 1; }
+int ResetOf(std::uint8_t b) { return (b & BitOf(BusLine::ResetB)) ? 0 : 1; }
+int EnableOf(std::uint8_t b) { return (b & BitOf(BusLine::Enable)) ? 0 : 1; }
 
 // The bytes as a chip on the bus sees them.
 struct Trace {
@@ -78,17 +79,15 @@ struct FramesOnRecorder : ::testing::Test {
   RecordingReporter messages;
   RecordingDriver driver;
   ManualClock clock;
-  D2xx d2xx{messages};
-  PinDriver pins{d2xx, messages, clock};
-  Frames frames{pins};
+  Kit kit{driver, messages, clock};
+  PinDriver& pins = kit.Pins();
+  Frames& frames = kit.GetFrames();
   std::size_t mark = 0;
   std::uint8_t latchBefore = 0;
   std::int64_t sleptBefore = 0;
 
   void SetUp() override {
-    ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
-    ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-    pins.LinkStart();
+    ASSERT_TRUE(kit.Open().Ok());
     Mark();
   }
   // Everything before this point is left out of Since() and Writes().
@@ -274,7 +273,7 @@ TEST_F(FramesOnRecorder, FailedBitModeSkipsOnlyThatToggle) {
   EXPECT_EQ(Decode(Writes(), latchBefore).clocked.size(), 17u);
 }
 
-TEST_F(FramesOnRecorder, FailedWriteEndsTheProcessMidFrame) {
+TEST_F(FramesOnRecorder, FailedWriteEndsTheLinkMidFrame) {
   struct Case {
     Kind kind;
     int failingWrite;  // 1-based, within the frame
@@ -286,25 +285,19 @@ TEST_F(FramesOnRecorder, FailedWriteEndsTheProcessMidFrame) {
     RecordingReporter reporter;
     RecordingDriver board;
     ManualClock time;
-    D2xx binding{reporter};
-    PinDriver driverPins{binding, reporter, time};
-    Frames f{driverPins};
-    ASSERT_EQ(binding.LoadD2xx(board), 0);
-    ASSERT_EQ(binding.D2xxOpen(0), FT_OK);
-    driverPins.LinkStart();
+    Kit kit{board, reporter, time};
+    Frames& f = kit.GetFrames();
+    ASSERT_TRUE(kit.Open().Ok());
     board.failAt["FT_Write"][board.Count("FT_Write") + c.failingWrite] = FT_IO_ERROR;
     const std::size_t before = board.calls.size();
-    try {
-      if (c.kind == Kind::Read) {
-        f.ReadFrame(kConfigRegister, kOpcodeRead);
-      } else {
-        f.WriteFrame(kConfigRegister, kOpcodeWrite, 0);
-      }
-      ADD_FAILURE() << "the frame went on after a failed write";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.exitCode, 1);
+    if (c.kind == Kind::Read) {
+      f.ReadFrame(kConfigRegister, kOpcodeRead);
+    } else {
+      f.WriteFrame(kConfigRegister, kOpcodeWrite, 0);
     }
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error writing data to target."});
+    EXPECT_TRUE(kit.LinkFailed());
+    EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
+    EXPECT_TRUE(reporter.messages.empty());
     // The failed write is the last call: nothing else reaches the bus.
     ASSERT_GT(board.calls.size(), before);
     EXPECT_EQ(board.calls.back().name, "FT_Write");

@@ -37,7 +37,7 @@ TEST(FramesOnSimKit, WriteThenReadReturnsWhatWasWritten) {
       {ChipPart::ZT7410, kTrimRegister, 0x55, 0x55},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << ChipPartName(c.part) << " register " << c.address << " data " << c.data);
+    SCOPED_TRACE(testing::Message() << NameOf(c.part) << " register " << c.address << " data " << c.data);
     RecordingReporter messages;
     // Start from the complement, so that every bit has to change.
     SimRig rig(messages, {.part = c.part,
@@ -137,12 +137,10 @@ TEST(FramesOnSimKit, OneFailedSampleRepeatsThePreviousBit) {
   ManualClock clock;
   SimKit kit({.part = ChipPart::ZT7410C, .config = 0x01}, clock);  // reads 1,0,0,0,0,0,0,1
   FaultDriver faulty(kit, {.pinReads = {.at = 2}});
-  D2xx d2xx(messages);
-  PinDriver pins(d2xx, messages, clock);
-  Frames frames(pins);
-  ASSERT_EQ(d2xx.LoadD2xx(faulty), 0);
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  pins.LinkStart();
+  Kit session(faulty, messages, clock);
+  PinDriver& pins = session.Pins();
+  Frames& frames = session.GetFrames();
+  ASSERT_TRUE(session.Open().Ok());
   pins.SetPower(1);
   frames.ReadFrame(kConfigRegister, kOpcodeRead);
   EXPECT_EQ(frames.ReadBits, "11000001");
@@ -156,15 +154,13 @@ TEST(FramesOnSimKit, BoardPulledOutMidWriteStoresNothing) {
   // The link start makes 8 writes and switching the supply on 2 more; the
   // write frame's 100th write falls among its data bits.
   FaultDriver faulty(kit, {.writes = {.at = 8 + 2 + 100}});
-  D2xx d2xx(messages);
-  PinDriver pins(d2xx, messages, clock);
-  Frames frames(pins);
-  ASSERT_EQ(d2xx.LoadD2xx(faulty), 0);
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  pins.LinkStart();
+  Kit session(faulty, messages, clock);
+  PinDriver& pins = session.Pins();
+  Frames& frames = session.GetFrames();
+  ASSERT_TRUE(session.Open().Ok());
   pins.SetPower(1);
-  EXPECT_THROW(frames.WriteFrame(kTrimRegister, kOpcodeWrite, 200), ProcessEnded);
-  EXPECT_EQ(messages.exitCode, 1);
+  frames.WriteFrame(kTrimRegister, kOpcodeWrite, 200);
+  EXPECT_TRUE(session.LinkFailed());
   EXPECT_EQ(kit.Counts().writes, 8 + 2 + 99);
   EXPECT_TRUE(kit.Chip().AccessOpen()) << "left open, as the board left it";
   EXPECT_EQ(kit.Chip().Stores(), 0);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chip/kit.h"
 #include "fake_d2xx_paths.h"
 #include "link/d2xx_binding.h"
 #include "link/d2xx_library_driver.h"
@@ -130,10 +131,8 @@ TEST_F(LibraryTest, LinkStartThroughTheLibrary) {
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(pins.LinkStart(), 0);
+  Kit kit(driver, messages, clock);
+  EXPECT_TRUE(kit.Open().Ok());
   EXPECT_EQ(fake.Log(),
             "FT_Open 0;"
             "FT_Write 00 1;FT_SetBitMode f7 ff;FT_Write 80 1;FT_SetBitMode f7 ff;"
@@ -143,19 +142,20 @@ TEST_F(LibraryTest, LinkStartThroughTheLibrary) {
   EXPECT_TRUE(messages.messages.empty());
 }
 
-TEST_F(LibraryTest, OpenFailureEndsTheProcessAtTheFirstWriteOfLinkStart) {
+TEST_F(LibraryTest, OpenFailureEndsTheLinkAtTheFirstWriteOfLinkStart) {
   FakeLibrary fake(kFakeD2xxFull);
   fake.Reset();
   fake.SetStatus("FT_Open", FT_DEVICE_NOT_FOUND);
   D2xxLibraryDriver driver(kFakeD2xxFull);
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
-  EXPECT_EQ(d2xx.D2xxOpen(0), FT_DEVICE_NOT_FOUND);
-  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
-  EXPECT_THROW(pins.LinkStart(), ProcessEnded);
-  EXPECT_EQ(messages.exitCode, 1);
-  EXPECT_EQ(messages.messages, Strings{"Error writing data to target."});
+  Kit kit(driver, messages, clock);
+  ASSERT_TRUE(kit.Bind());
+  EXPECT_EQ(kit.OpenDevice(), FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(kit.Link().DeviceHandle, nullptr);
+  EXPECT_FALSE(kit.StartLink());
+  EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
+  EXPECT_TRUE(messages.messages.empty());
+  kit.Close();
   EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 00 1;");
 }
 
@@ -181,18 +181,13 @@ TEST_F(LibraryTest, AbsentLibraryLeavesEveryEntryPointUnbound) {
 TEST_F(LibraryTest, AbsentLibraryStartUpOrder) {
   D2xxLibraryDriver driver(kAbsentLibrary);
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  d2xx.LoadD2xx(driver);
-  EXPECT_EQ(d2xx.D2xxOpen(0), 1u);
-  try {
-    pins.LinkStart();
-    ADD_FAILURE() << "LinkStart returned";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.exitCode, 1);
-  }
-  EXPECT_EQ(messages.messages,
-            (Strings{D2xxLibraryDriver::LoadFailureMessage(), "FT_Open is not valid!",
-                     "FT_Write is not valid!", "Error writing data to target."}));
+  Kit kit(driver, messages, clock);
+  EXPECT_FALSE(kit.Bind());
+  EXPECT_EQ(kit.OpenDevice(), 1u);
+  EXPECT_FALSE(kit.StartLink());
+  EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
+  EXPECT_EQ(messages.messages, (Strings{D2xxLibraryDriver::LoadFailureMessage(), "FT_Open is not valid!",
+                                        "FT_Write is not valid!"}));
 }
 
 // The text the user sees when the library cannot be loaded, letter for
@@ -292,10 +287,10 @@ TEST_F(LibraryTest, LackingOpenExOpensAndWritesButNeverSetsTheBitMode) {
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxLacking[openEx]);
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(pins.LinkStart(), 0);
+  Kit kit(driver, messages, clock);
+  EXPECT_FALSE(kit.Bind());
+  EXPECT_EQ(kit.OpenDevice(), FT_OK);
+  EXPECT_TRUE(kit.StartLink());
 
   Strings expected{"Error: Can't Find FT_OpenEx"};
   for (int i = 0; i < 5; ++i) {

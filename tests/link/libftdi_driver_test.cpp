@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "chip/kit.h"
 #include "link/pin_driver.h"
 #include "tests/link/guarded_calls.h"
 #include "tests/support/recording_reporter.h"
@@ -66,15 +67,18 @@ TEST_F(LibftdiTest, CallsOnTheUnopenedHandleFail) {
   EXPECT_TRUE(messages.messages.empty());
 }
 
-// As at start-up without a board: the first write of LinkStart ends it.
-TEST_F(LibftdiTest, LinkStartWithoutABoardEndsTheProcess) {
+// As at start-up without a board: the first write of LinkStart ends the
+// link, with libftdi's own words for why.
+TEST_F(LibftdiTest, LinkStartWithoutABoardEndsTheLink) {
   ManualClock clock;
-  PinDriver pins(d2xx, messages, clock);
-  ASSERT_EQ(d2xx.LoadD2xx(*driver), 0);
-  ASSERT_NE(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_THROW(pins.LinkStart(), ProcessEnded);
-  EXPECT_EQ(messages.exitCode, 1);
-  EXPECT_EQ(messages.messages, std::vector<std::string>{"Error writing data to target."});
+  Kit kit(*driver, messages, clock);
+  ASSERT_TRUE(kit.Bind());
+  ASSERT_NE(kit.OpenDevice(), FT_OK);
+  EXPECT_FALSE(kit.StartLink());
+  EXPECT_TRUE(kit.LinkFailed());
+  EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
+  EXPECT_FALSE(kit.Failure().driver.text.empty());
+  EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(clock.SleptMs(), 0);
 }
 

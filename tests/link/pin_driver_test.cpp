@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/kit.h"
 #include "tests/support/recording_driver.h"
 #include "tests/support/recording_reporter.h"
 
@@ -65,8 +66,9 @@ struct PinFixture : ::testing::Test {
   RecordingReporter messages;
   RecordingDriver driver;
   TracingClock clock{driver};
-  D2xx d2xx{messages};
-  PinDriver pins{d2xx, messages, clock};
+  Kit kit{driver, messages, clock};
+  D2xx& d2xx = kit.Link();
+  PinDriver& pins = kit.Pins();
 
   void SetUp() override {
     ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
@@ -80,14 +82,19 @@ struct PinFixture : ::testing::Test {
     driver.ClearCalls();
   }
 
-  // Runs an operation that must end the process; returns its exit code.
-  int Ends(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const ProcessEnded& ended) {
-      return ended.exitCode;
-    }
-    return -1;
+  // Runs an operation that must end the link; true when it did and no
+  // later operation reached the bus or slept.
+  bool EndsTheLink(const std::function<void()>& operation) {
+    operation();
+    if (!pins.LinkFailed()) return false;
+    const std::size_t calls = driver.calls.size();
+    pins.SetPower(1);
+    pins.Toggle_D7(3);
+    pins.ReadSense();
+    pins.SleepMs(10);
+    pins.LinkStart();
+    pins.LinkShutdown();
+    return driver.calls.size() == calls;
   }
 };
 
@@ -276,13 +283,13 @@ void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
 
 struct WriteFailures : PinFixture, ::testing::WithParamInterface<WriteFailure> {};
 
-TEST_P(WriteFailures, EndTheProcessAtOnce) {
+TEST_P(WriteFailures, EndTheLinkAtOnce) {
   const WriteFailure& c = GetParam();
   Idle();
   driver.failAt["FT_Write"] = {{c.failingWrite, c.status}};
-  EXPECT_EQ(Ends([&] { c.act(pins); }), 1);
-  EXPECT_EQ(messages.exitCode, 1);
-  EXPECT_EQ(messages.messages, Strings{"Error writing data to target."});
+  EXPECT_TRUE(EndsTheLink([&] { c.act(pins); }));
+  EXPECT_EQ(pins.Failure().message, "Error writing data to target.");
+  EXPECT_TRUE(messages.messages.empty());  // the front end decides what to show
   EXPECT_EQ(Trace(driver.calls), c.trace);
 }
 
@@ -325,20 +332,22 @@ TEST_F(PinFixture, FailedResetBitModeIsReportedAndTheResetGoesOn) {
   EXPECT_EQ(pins.PinLatch, 0x00);
 }
 
-// Without a bound FT_Write the guarded call reports first, then the write
-// failure ends the process; nothing reaches the driver.
-TEST(PinDriverUnbound, WriteWithoutEntryPointEndsTheProcess) {
+// Without a bound FT_Write the guarded call reports, then the write failure
+// ends the link; nothing reaches the driver.
+TEST(PinDriverUnbound, WriteWithoutEntryPointEndsTheLink) {
   RecordingReporter messages;
   RecordingDriver driver;
   driver.missing = {"FT_Write"};
   ManualClock clock;
-  D2xx d2xx{messages};
-  PinDriver pins{d2xx, messages, clock};
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_THROW(pins.SetPower(1), ProcessEnded);
-  EXPECT_EQ(messages.exitCode, 1);
-  EXPECT_EQ(messages.messages,
-            (Strings{"Error: Can't Find FT_Write", "FT_Write is not valid!", "Error writing data to target."}));
+  Kit kit{driver, messages, clock};
+  PinDriver& pins = kit.Pins();
+  EXPECT_FALSE(kit.Bind());
+  pins.SetPower(1);
+  EXPECT_TRUE(pins.LinkFailed());
+  EXPECT_EQ(pins.Failure().message, "Error writing data to target.");
+  EXPECT_EQ(messages.messages, (Strings{"Error: Can't Find FT_Write", "FT_Write is not valid!"}));
+  pins.SetTrigB(0);
+  EXPECT_EQ(messages.messages.size(), 2u);  // no second report: the link is gone
   EXPECT_TRUE(driver.calls.empty());
   EXPECT_EQ(pins.Levels.PowerOn, 1);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sim/sim_rig.h"
 #include "tests/support/recording_reporter.h"
 
@@ -23,13 +25,13 @@ class CountingCursor final : public WaitCursor {
 
 // The chip operations on a simulated kit, supply on.
 struct ChipFixture {
-  explicit ChipFixture(SimKitOptions options = {}, bool powerOn = true) : rig(messages, options) {
+  explicit ChipFixture(SimKitOptions options = {}, bool powerOn = true) : rig(messages, options, cursor) {
     rig.Start(powerOn);
   }
   RecordingReporter messages;
-  SimRig rig;
   CountingCursor cursor;
-  TimerChip chip{rig.pins, rig.frames, cursor};
+  SimRig rig;
+  TimerChip& chip = rig.chip;
 };
 
 TEST(TimerChip, ReadWithPowerOffTouchesNothing) {
@@ -154,15 +156,41 @@ TEST(TimerChip, TrimProgramReportsAStuckTrimBit) {
   EXPECT_EQ(shown, "  -1");
 }
 
-TEST(TimerChip, AWriteFailureMidReadStillEndsTheWaitCursor) {
-  SimKitOptions options;
-  options.faults.writes.at = 40;  // past the start-up, inside the first read frame
-  ChipFixture f(options);
-  ConfigReadout r;
-  EXPECT_THROW(f.chip.ReadDevice(r), ProcessEnded);
-  EXPECT_EQ(f.messages.exitCode, 1);
-  EXPECT_EQ(f.cursor.begins, 1);
-  EXPECT_EQ(f.cursor.depth, 0);
+// A write failing part way through any operation ends it with LinkFailed,
+// the wait cursor ended, nothing more on the bus and the registers holding
+// their old or their new value.
+TEST(TimerChip, AWriteFailureEndsEachOperationWithLinkFailed) {
+  struct Case {
+    const char* name;
+    int failingWrite;  // counted from the first write of the kit
+    std::function<ChipResult(TimerChip&)> run;
+  };
+  const Case cases[] = {
+      {"read", 40, [](TimerChip& c) { ConfigReadout r; return c.ReadDevice(r); }},
+      {"program, mid frame", 60, [](TimerChip& c) { c.ChooseCounter(5); ConfigReadout r; return c.ProgramDevice(r); }},
+      {"program, read-back", 230, [](TimerChip& c) { c.ChooseCounter(5); ConfigReadout r; return c.ProgramDevice(r); }},
+      {"trim, part check", 30, [](TimerChip& c) { std::string t; return c.TrimProgram(t); }},
+      {"trim, write frame", 250, [](TimerChip& c) { c.TrimValue = 40; std::string t; return c.TrimProgram(t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimKitOptions options;
+    options.config = 0x02;
+    options.trim = 10;
+    options.faults.writes.at = 10 + c.failingWrite;  // past the start-up and the supply
+    ChipFixture f(options);
+    EXPECT_EQ(c.run(f.chip), ChipResult::LinkFailed);
+    EXPECT_TRUE(f.rig.session.LinkFailed());
+    EXPECT_EQ(f.rig.session.Failure().message, "Error writing data to target.");
+    EXPECT_TRUE(f.messages.messages.empty());
+    EXPECT_GE(f.cursor.begins, 1);
+    EXPECT_EQ(f.cursor.depth, 0);
+    const int writes = f.rig.kit.Counts().writes;
+    f.rig.session.Close();
+    EXPECT_EQ(f.rig.kit.Counts().writes, writes);
+    EXPECT_TRUE(f.rig.kit.Config() == 0x82 || f.rig.kit.Config() == 0x85) << int(f.rig.kit.Config());
+    EXPECT_TRUE(f.rig.kit.Trim() == 10 || f.rig.kit.Trim() == 167) << int(f.rig.kit.Trim());
+  }
 }
 
 TEST(TimerChip, NegPulseEndsHigh) {

@@ -10,6 +10,23 @@
 namespace quillon::test {
 namespace {
 
+// Each driver describes its own failure with the function for its kind of
+// report; the tables name the driver.
+OpenFailureReason ClassifyOpenFailure(std::string_view driver, FT_STATUS status, const DriverError& error,
+                                      HostSystem host) {
+  if (driver == "libftdi") return ClassifyLibftdiOpenFailure(status, error);
+  if (driver == "d2xx") return ClassifyD2xxOpenFailure(status, host);
+  return PlainOpenFailureDetail(driver, status, error).empty() ? OpenFailureReason::None
+                                                               : OpenFailureReason::Unexplained;
+}
+
+std::string OpenFailureDetail(std::string_view driver, FT_STATUS status, const DriverError& error,
+                              HostSystem host) {
+  if (driver == "libftdi") return LibftdiOpenFailureDetail(status, error, host);
+  if (driver == "d2xx") return D2xxOpenFailureDetail(status, host);
+  return PlainOpenFailureDetail(driver, status, error);
+}
+
 using R = OpenFailureReason;
 constexpr HostSystem kLinux = HostSystem::Linux;
 constexpr HostSystem kWindows = HostSystem::Windows;

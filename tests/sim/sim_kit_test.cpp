@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chip/kit.h"
 #include "link/d2xx_binding.h"
 #include "link/pin_driver.h"
 #include "tests/support/recording_reporter.h"
@@ -86,8 +87,8 @@ TEST_F(Board, LinesFollowTheirBitsWithTheBoardsPolarity) {
     int supply, trig, reset, enable;
   };
   const Case cases[] = {
-      {0x00, 0, 1, 1, 1}, {kPowerBit, 1, 1, 1, 1}, {kTrigBit, 0, 0, 1, 1},
-      {kResetBit, 0, 1, 0, 1}, {kEnableBit, 0, 1, 1, 0}, {0xB6, 1, 0, 0, 0},
+      {0x00, 0, 1, 1, 1}, {BitOf(BusLine::Power), 1, 1, 1, 1}, {BitOf(BusLine::TrigB), 0, 0, 1, 1},
+      {BitOf(BusLine::ResetB), 0, 1, 0, 1}, {BitOf(BusLine::Enable), 0, 1, 1, 0}, {0xB6, 1, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
@@ -138,31 +139,28 @@ TEST(SimKit, ParsesThePartNames) {
       {"ZT7410CX", false, ChipPart::ZT7410C}, {"", false, ChipPart::ZT7410C},
   };
   for (const auto& c : cases) {
-    ChipPart part = ChipPart::ZT7410C;
-    EXPECT_EQ(ParseChipPart(c.text, part), c.ok) << c.text;
+    const std::optional<ChipPart> part = ParseChipPart(c.text);
+    EXPECT_EQ(part.has_value(), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(part, c.part) << c.text;
+      EXPECT_EQ(*part, c.part) << c.text;
     }
   }
-  EXPECT_EQ(ChipPartName(ChipPart::ZT7410), "ZT7410");
-  EXPECT_EQ(ChipPartName(ChipPart::ZT7410C), "ZT7410C");
+  EXPECT_EQ(NameOf(ChipPart::ZT7410), "ZT7410");
+  EXPECT_EQ(NameOf(ChipPart::ZT7410C), "ZT7410C");
 }
 
 TEST(SimKit, StartsTheWayThePanelStartsABoard) {
   RecordingReporter messages;
   ManualClock clock;
   SimKit kit({.part = ChipPart::ZT7410, .config = 0x9B, .trim = 3}, clock);
-  D2xx d2xx(messages);
-  PinDriver pins(d2xx, messages, clock);
-  ASSERT_EQ(d2xx.LoadD2xx(kit), 0);
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(pins.LinkStart(), 0);
+  Kit session(kit, messages, clock);
+  EXPECT_TRUE(session.Open().Ok());
   EXPECT_TRUE(kit.BitBang());
   EXPECT_EQ(kit.DirectionMask(), 0xF7);
   EXPECT_FALSE(kit.Powered());
   EXPECT_EQ(kit.Counts().writes, 8);
   EXPECT_EQ(kit.Counts().bitModes, 5);
-  pins.SetPower(1);
+  session.Pins().SetPower(1);
   EXPECT_TRUE(kit.Powered());
   EXPECT_EQ(kit.Config(), 0x1B);
   EXPECT_EQ(kit.Trim(), 3);
@@ -174,20 +172,23 @@ TEST(SimKit, BoardFaultsFromTheOptions) {
   RecordingReporter messages;
   ManualClock clock;
   SimKit kit({.faults = {.failOpen = true}}, clock);
-  D2xx d2xx(messages);
-  ASSERT_EQ(d2xx.LoadD2xx(kit), 0);
-  EXPECT_EQ(d2xx.D2xxOpen(0), FT_IO_ERROR);
-  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+  Kit session(kit, messages, clock);
+  const KitOpen open = session.Open();
+  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
+  EXPECT_EQ(open.status, FT_IO_ERROR);
+  EXPECT_EQ(session.Link().DeviceHandle, nullptr);
   ASSERT_NE(kit.Faults(), nullptr);
   EXPECT_EQ(kit.Faults()->Injected(), 1);
   EXPECT_EQ(kit.Counts().opens, 0);
   EXPECT_NE(kit.LastError().text.find("FT_Open"), std::string::npos);
 
+  // The kit says why, in the open failure's detail.
+  EXPECT_NE(open.detail.find("FT_Open"), std::string::npos) << open.detail;
+
   // Without an open device the first write of the link start fails, and
-  // the process ends.
-  PinDriver pins(d2xx, messages, clock);
-  EXPECT_THROW(pins.LinkStart(), ProcessEnded);
-  EXPECT_EQ(messages.messages.back(), "Error writing data to target.");
+  // the link ends.
+  EXPECT_FALSE(session.StartLink());
+  EXPECT_EQ(session.Failure().message, "Error writing data to target.");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// A reporter for tests: records every message in order, and turns the end
-// of the process into an exception the test can catch.
+// A reporter for tests: records every message in order. A front end's end
+// of the process (the panel's exit after a failed write) can be turned into
+// an exception the test catches, through EndProcess().
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,10 @@ struct ProcessEnded {
 class RecordingReporter {
  public:
   RecordingReporter()
-      : reporter_([this](const Message& m) { messages.push_back(m.text); details.push_back(m.detail); },
-                  [this](const Message& m, int code) {
-                    messages.push_back(m.text);
-                    details.push_back(m.detail);
-                    exitCode = code;
-                    throw ProcessEnded{code};
-                  }) {}
+      : reporter_([this](const Message& m) {
+          messages.push_back(m.text);
+          details.push_back(m.detail);
+        }) {}
 
   // The hooks point at this object: it stays where it was made.
   RecordingReporter(const RecordingReporter&) = delete;
@@ -30,6 +29,14 @@ class RecordingReporter {
 
   const Reporter& reporter() const { return reporter_; }
   operator const Reporter&() const { return reporter_; }  // NOLINT: fixture convenience
+
+  // Records the exit code and throws ProcessEnded.
+  std::function<void(int)> EndProcess() {
+    return [this](int code) {
+      exitCode = code;
+      throw ProcessEnded{code};
+    };
+  }
 
   std::vector<std::string> messages;
   std::vector<std::string> details;

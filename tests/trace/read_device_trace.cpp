@@ -1,11 +1,7 @@
 #include "tests/trace/read_device_trace.h"
 
-#include "chip/frames.h"
-#include "chip/timer_chip.h"
-#include "chip/wait_cursor.h"
+#include "chip/kit.h"
 #include "link/clock.h"
-#include "link/d2xx_binding.h"
-#include "link/pin_driver.h"
 #include "link/trace_driver.h"
 #include "tests/support/recording_reporter.h"
 
@@ -19,18 +15,12 @@ ReadDeviceRun RecordReadDevice(const std::string& path, const SimKitOptions& opt
   auto trace = TraceDriver::Create(kit, clock, path, run.error);
   if (!trace) return run;
   {
-    D2xx d2xx(messages);
-    PinDriver pins(d2xx, messages, clock);
-    Frames frames(pins);
-    NoWaitCursor cursor;
-    TimerChip chip(pins, frames, cursor);
-    d2xx.LoadD2xx(*trace);
-    d2xx.D2xxOpen(0);
-    pins.LinkStart();
-    pins.SetPower(1);
+    Kit session(*trace, messages, clock);
+    session.Open();
+    session.Pins().SetPower(1);
     ConfigReadout readout;
-    chip.ReadDevice(readout);
-    run.attempts.assign(static_cast<std::size_t>(chip.LastReadCount), frames.ReadBits);
+    session.Chip().ReadDevice(readout);
+    run.attempts.assign(static_cast<std::size_t>(session.Chip().LastReadCount), session.GetFrames().ReadBits);
   }
   trace.reset();
   run.counts = kit.Counts();

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "chip/frames.h"
+#include "chip/kit.h"
 #include "link/clock.h"
-#include "link/d2xx_binding.h"
-#include "link/pin_driver.h"
 #include "link/report.h"
 #include "link/trace_driver.h"
 #include "sim/sim_kit.h"
@@ -52,10 +51,10 @@ struct Board {
 
 void BM_Write(benchmark::State& state) {
   Board board(state.range(0) != 0);
-  std::uint8_t byte = kPowerBit;
+  std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
   for (auto _ : state) {
-    byte ^= kPacingBit;
+    byte ^= BitOf(BusLine::Pacing);
     benchmark::DoNotOptimize(board.e.FT_Write(board.h, &byte, 1, &written));
   }
   PerCall(state, 1);
@@ -78,13 +77,10 @@ void BM_ReadFrame(benchmark::State& state) {
   SimKit kit({}, clock);
   std::string error;
   std::unique_ptr<TraceDriver> trace = traced ? TraceDriver::Create(kit, clock, kPath, error) : nullptr;
-  D2xx d2xx(reporter);
-  PinDriver pins(d2xx, reporter, clock);
-  Frames frames(pins);
-  d2xx.LoadD2xx(traced ? static_cast<Driver&>(*trace) : kit);
-  d2xx.D2xxOpen(0);
-  pins.LinkStart();
-  pins.SetPower(1);
+  Kit session(traced ? static_cast<Driver&>(*trace) : kit, reporter, clock);
+  session.Open();
+  session.Pins().SetPower(1);
+  Frames& frames = session.GetFrames();
   for (auto _ : state) frames.ReadFrame(kConfigRegister, kOpcodeRead);
   PerCall(state, 148 + 96 + 8);
   trace.reset();

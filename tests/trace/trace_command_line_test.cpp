@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/driver_choice.h"
-#include "link/d2xx_binding.h"
-#include "link/pin_driver.h"
+#include "chip/kit.h"
 #include "tests/support/recording_reporter.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
@@ -51,7 +51,7 @@ TEST(TraceOption, TakesAFileInBothSpellingsWithAnyDriver) {
 TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
   const std::string path = TempTracePath();
   Options options;
-  options.driver = DriverKind::Sim;
+  options.driver = "sim";
   options.tracePath = path;
   ManualClock clock;
   {
@@ -59,11 +59,8 @@ TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
     ASSERT_TRUE(choice.driver) << choice.error;
     EXPECT_EQ(choice.driver->Name(), "sim");
     test::RecordingReporter messages;
-    D2xx d2xx(messages);
-    PinDriver pins(d2xx, messages, clock);
-    ASSERT_EQ(d2xx.LoadD2xx(*choice.driver), 0);
-    ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-    pins.LinkStart();
+    Kit session(std::move(choice.driver), messages, clock);
+    ASSERT_TRUE(session.Open().Ok());
   }
   const test::VcdFile file = ParseVcd(ReadWholeFile(path));
   std::remove(path.c_str());
@@ -74,7 +71,7 @@ TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
 
 TEST(TraceOption, AnUnwritableFileIsAnErrorBeforeTheDriverIsUsed) {
   Options options;
-  options.driver = DriverKind::Sim;
+  options.driver = "sim";
   options.tracePath = "/nonexistent-quillon/bus.vcd";
   ManualClock clock;
   const DriverChoice choice = MakeDriver(options, clock);

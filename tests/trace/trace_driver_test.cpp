@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/kit.h"
 #include "link/pin_driver.h"
 #include "tests/support/recording_driver.h"
 #include "tests/support/recording_reporter.h"
@@ -37,16 +38,16 @@ struct TracedPins : ::testing::Test {
   RecordingDriver driver;
   ManualClock clock;
   std::string path = TempTracePath();
-  std::unique_ptr<TraceDriver> trace;
-  D2xx d2xx{messages};
-  PinDriver pins{d2xx, messages, clock};
+  std::string error;
+  std::unique_ptr<TraceDriver> trace = TraceDriver::Create(driver, clock, path, error);
+  Kit kit{*trace, messages, clock};
+  D2xx& d2xx = kit.Link();
+  PinDriver& pins = kit.Pins();
 
   void SetUp() override {
-    std::string error;
-    trace = TraceDriver::Create(driver, clock, path, error);
     ASSERT_TRUE(trace) << error;
-    ASSERT_EQ(d2xx.LoadD2xx(*trace), 0);
-    ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+    ASSERT_TRUE(kit.Bind());
+    ASSERT_EQ(kit.OpenDevice(), FT_OK);
   }
   void TearDown() override { std::remove(path.c_str()); }
 
@@ -117,11 +118,11 @@ TEST_F(TracedPins, EveryCallIsOneStepWithTheLevelsItLeft) {
     if (calls[k].name == "FT_Write") {
       const auto byte = static_cast<std::uint8_t>(calls[k].a);
       EXPECT_EQ(s.bus, byte);
-      EXPECT_EQ(s.supply, Bit(byte & kPowerBit));
-      EXPECT_EQ(s.trig_b, Bit(!(byte & kTrigBit)));
-      EXPECT_EQ(s.reset_b, Bit(!(byte & kResetBit)));
-      EXPECT_EQ(s.enable, Bit(!(byte & kEnableBit)));
-      EXPECT_EQ(s.pacing, Bit(byte & kPacingBit));
+      EXPECT_EQ(s.supply, Bit(byte & BitOf(BusLine::Power)));
+      EXPECT_EQ(s.trig_b, Bit(!(byte & BitOf(BusLine::TrigB))));
+      EXPECT_EQ(s.reset_b, Bit(!(byte & BitOf(BusLine::ResetB))));
+      EXPECT_EQ(s.enable, Bit(!(byte & BitOf(BusLine::Enable))));
+      EXPECT_EQ(s.pacing, Bit(byte & BitOf(BusLine::Pacing)));
     } else if (calls[k].name == "FT_SetBitMode") {
       EXPECT_EQ(s.dir, static_cast<int>(calls[k].a));
     } else if (calls[k].name == "FT_GetBitMode") {
@@ -155,7 +156,8 @@ TEST_F(TracedPins, FailedCallsToggleFailAndLeaveTheLevels) {
   pins.ReadSense();
   driver.pins = 0x08;
   pins.ReadSense();
-  EXPECT_THROW(pins.SetTrigB(0), ProcessEnded);
+  pins.SetTrigB(0);
+  EXPECT_TRUE(pins.LinkFailed());
   const VcdFile file = Finish();
 
   EXPECT_EQ(file.ChangeCount("fail"), 3);

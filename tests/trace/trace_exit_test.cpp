@@ -1,5 +1,6 @@
-// A failed write ends the process through std::exit, which runs no
-// destructors: the trace must already be on disk, complete and valid.
+// A failed write ends the link; whatever the front end then does (the
+// panel ends the process), the trace on disk is complete and valid, and
+// closing the session stamps its end.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,8 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "chip/kit.h"
 #include "link/pin_driver.h"
 #include "link/report.h"
 #include "link/trace_driver.h"
@@ -35,36 +38,36 @@ std::vector<std::uint8_t> BytesOfAGoodRun() {
   RecordingReporter messages;
   RecordingDriver driver;
   ManualClock clock;
-  D2xx d2xx(messages);
-  PinDriver pins(d2xx, messages, clock);
-  d2xx.LoadD2xx(driver);
-  d2xx.D2xxOpen(0);
-  DriveTheBus(pins);
+  Kit kit(driver, messages, clock);
+  kit.Bind();
+  kit.OpenDevice();
+  DriveTheBus(kit.Pins());
   return driver.Writes();
 }
 
-TEST(TraceDeathTest, AFailedWriteEndsTheProcessWithTheTraceComplete) {
+TEST(TraceAfterAFailedWrite, IsCompleteAndClosingStampsItsEnd) {
   const std::string path = TempTracePath();
-  EXPECT_EXIT(
-      {
-        RecordingDriver driver;
-        driver.failAt["FT_Write"][kFailingWrite] = FT_IO_ERROR;
-        ManualClock clock;
-        std::string error;
-        auto trace = TraceDriver::Create(driver, clock, path, error);
-        if (!trace) {
-          std::fprintf(stderr, "%s\n", error.c_str());
-          std::exit(3);
-        }
-        Reporter reporter;  // the real one: message on stderr, then std::exit
-        D2xx d2xx(reporter);
-        PinDriver pins(d2xx, reporter, clock);
-        d2xx.LoadD2xx(*trace);
-        d2xx.D2xxOpen(0);
-        DriveTheBus(pins);
-        std::exit(4);  // not reached: the write fails first
-      },
-      ::testing::ExitedWithCode(1), "Error writing data to target.");
+  {
+    RecordingReporter messages;
+    RecordingDriver driver;
+    driver.failAt["FT_Write"][kFailingWrite] = FT_IO_ERROR;
+    ManualClock clock;
+    std::string error;
+    auto trace = TraceDriver::Create(driver, clock, path, error);
+    ASSERT_NE(trace, nullptr) << error;
+    Kit kit(std::move(trace), messages, clock);
+    kit.Bind();
+    kit.OpenDevice();
+    DriveTheBus(kit.Pins());
+    ASSERT_TRUE(kit.LinkFailed());
+    const std::size_t calls = driver.calls.size();
+    kit.Close();  // as the panel does before it ends the process
+    EXPECT_EQ(driver.calls.size(), calls);
+    // The file is whole now, before the session or the process ends.
+    const VcdFile now = ParseVcd(ReadWholeFile(path));
+    EXPECT_EQ(now.error, "");
+    EXPECT_EQ(StepsOf(now).back().call, "");
+  }
 
   const VcdFile file = ParseVcd(ReadWholeFile(path));
   std::remove(path.c_str());
@@ -80,7 +83,7 @@ TEST(TraceDeathTest, AFailedWriteEndsTheProcessWithTheTraceComplete) {
   }
   EXPECT_EQ(bytes, std::vector<int>(good.begin(), good.begin() + kFailingWrite - 1));
 
-  // The last call is the failed write, and the exit stamped the end after it.
+  // The last call is the failed write, and closing stamped the end after it.
   ASSERT_GE(steps.size(), 2u);
   const TraceStep& failed = steps[steps.size() - 2];
   EXPECT_EQ(failed.call, "FT_Write");
@@ -105,11 +108,10 @@ TEST(TraceDeathTest, AFailedWriteEndsTheProcessWithTheTraceComplete) {
   std::signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails with EFBIG
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(4);
   RecordingReporter messages;
-  D2xx d2xx(messages);
-  PinDriver pins(d2xx, messages, clock);
-  d2xx.LoadD2xx(*trace);
-  d2xx.D2xxOpen(0);
-  pins.LinkStart();
+  Kit kit(*trace, messages, clock);
+  kit.Bind();
+  kit.OpenDevice();
+  kit.StartLink();
   const bool busWentOn = driver.Count("FT_Write") == 8 && driver.Count("FT_SetBitMode") == 5;
   std::exit(busWentOn && !trace->WriteError().empty() ? 0 : 5);
 }
