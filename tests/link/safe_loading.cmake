@@ -1,6 +1,7 @@
 # Where the program takes Ftd2xx.dll from, with copies of it laid out as a
 # user's machine might have them. Run by ctest: cmake -P with
 #   PROGRAM     the program that loads the library (its messages on stderr)
+#   PROGRAM_ARGS   its arguments, as one command line (optional)
 #   EMULATOR    what runs Windows programs here (Wine), empty on Windows
 #   GOOD_DLL    a complete fake D2XX library
 #   PLANTED_DLL a different one (it lacks FT_Write)
@@ -23,6 +24,7 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 get_filename_component(program_name ${PROGRAM} NAME)
+separate_arguments(program_args UNIX_COMMAND "${PROGRAM_ARGS}")
 
 function(lay_out dir)
   file(MAKE_DIRECTORY ${WORK_DIR}/${dir})
@@ -31,7 +33,7 @@ endfunction()
 
 function(run dir out err code)
   execute_process(
-    COMMAND ${EMULATOR} ${WORK_DIR}/${dir}/${program_name} ${PROGRAM_ARGS}
+    COMMAND ${EMULATOR} ${WORK_DIR}/${dir}/${program_name} ${program_args}
     WORKING_DIRECTORY ${WORK_DIR}/current
     OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE result)
   # The Windows C runtime writes text with CR LF line ends.
