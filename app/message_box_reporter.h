@@ -13,4 +13,9 @@ void ShowMessageBox(const Message& message);
 
 Reporter MakeMessageBoxReporter();
 
+// After a stop request: the message boxes open now close as OK closes them,
+// and later messages go to standard error, as nobody is there to answer a
+// box any more.
+void DismissMessageBoxes();
+
 }  // namespace quillon::app

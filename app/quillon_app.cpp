@@ -21,7 +21,7 @@ CQuillonApp theApp;
 bool CQuillonApp::InitInstance(Environment environment) {
   CQuillonDlg dlg(std::move(environment.driver), environment.reporter, environment.clock);
   // A stop signal ends the window as Cancel does, so the link shuts down.
-  StopSignals stop([&dlg] { dlg.EndDialog(IDCANCEL); });
+  StopSignals stop([&dlg] { StopPanel(dlg); });
   dlg.DoModal();
   return false;
 }

@@ -1,6 +1,12 @@
 #include "app/stop_signals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <utility>
+
+#include "app/dialog/cdialog.h"
+#include "app/dialog/dialog_template.h"
+#include "app/message_box_reporter.h"
 
 #if !defined(_WIN32)
 #include <QSocketNotifier>
@@ -11,6 +17,21 @@
 #endif
 
 namespace quillon::app {
+
+void StopPanel(CDialog& panel) {
+  DismissMessageBoxes();
+  // A context menu, then the About box or any other modal window over the
+  // panel: each runs a loop of its own that must return first.
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
+  while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (dialog == &panel) break;
+    dialog->reject();
+    if (dialog->isVisible()) break;  // one that will not close: leave it
+  }
+  panel.EndDialog(IDCANCEL);
+}
 
 #if defined(_WIN32)
 

@@ -11,6 +11,14 @@ class QSocketNotifier;
 
 namespace quillon::app {
 
+class CDialog;
+
+// What a stop signal does to the panel, in whatever state it is: message
+// boxes and other modal windows over it close (later message boxes are not
+// shown), and the panel ends as Cancel ends it: at once, or, when its modal
+// loop has not started yet (a start-up message box), as soon as it would.
+void StopPanel(CDialog& panel);
+
 class StopSignals : public QObject {
   Q_OBJECT
  public:

@@ -10,7 +10,12 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 #endif
 
 namespace quillon {
@@ -50,29 +55,95 @@ std::string LocalDate() {
   return text;
 }
 
+#if !defined(_WIN32)
+// A new file beside target, named after it, created with the mode an
+// earlier file had (else the usual 0666 less the umask). -1 and errno set
+// on failure.
+int CreateBeside(const std::string& target, const struct stat* earlier, std::string& name) {
+  const std::size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".new";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (earlier != nullptr) ::fchmod(fd, earlier->st_mode & 07777);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<VcdWriter> VcdWriter::Open(const std::string& path, std::string& error) {
-  errno = 0;
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = path.empty() ? std::string("No trace file name given.")
-                         : Reason(path, "Cannot write", errno != 0 ? errno : EINVAL);
+  if (path.empty()) {
+    error = "No trace file name given.";
     return nullptr;
+  }
+  std::string newFile, target;
+  std::FILE* file = nullptr;
+  errno = 0;
+#if !defined(_WIN32)
+  struct stat earlier {};
+  const bool exists = ::stat(path.c_str(), &earlier) == 0;
+  if (!exists || S_ISREG(earlier.st_mode)) {
+    // A link keeps pointing where it did: the file it names is replaced.
+    target = path;
+    if (exists) {
+      char resolved[PATH_MAX];
+      if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+    }
+    const int fd = CreateBeside(target, exists ? &earlier : nullptr, newFile);
+    if (fd >= 0) {
+      file = ::fdopen(fd, "wb");
+      if (file == nullptr) {
+        ::close(fd);
+        ::unlink(newFile.c_str());
+      }
+    }
+    if (file == nullptr) {
+      error = Reason(path, "Cannot write", errno != 0 ? errno : EINVAL);
+      return nullptr;
+    }
+  }
+#endif
+  if (file == nullptr) {
+    // Not a regular file (or no rename to rely on): written where it is.
+    file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+      error = Reason(path, "Cannot write", errno != 0 ? errno : EINVAL);
+      return nullptr;
+    }
   }
   // Unbuffered: each step is one write of its own, and nothing is left in
   // a buffer for the end of the process to write late or half.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  return std::unique_ptr<VcdWriter>(new VcdWriter(file, path));
+  return std::unique_ptr<VcdWriter>(new VcdWriter(file, path, newFile, target));
 }
 
-VcdWriter::VcdWriter(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
+VcdWriter::VcdWriter(std::FILE* file, std::string path, std::string newFile, std::string target)
+    : file_(file), path_(std::move(path)), newFile_(std::move(newFile)), target_(std::move(target)) {
   pending_.reserve(256);
   step_.reserve(512);
 }
 
 VcdWriter::~VcdWriter() {
   if (file_ != nullptr) std::fclose(file_);
+  // Never got its header: the earlier file stays, the new one goes.
+  if (!newFile_.empty()) std::remove(newFile_.c_str());
+}
+
+bool VcdWriter::Publish() {
+  if (newFile_.empty()) return true;
+  const std::string written = std::move(newFile_);
+  newFile_.clear();
+  if (std::rename(written.c_str(), target_.c_str()) == 0) return true;
+  error_ = Reason(path_, "Could not replace", errno != 0 ? errno : EIO);
+  std::remove(written.c_str());
+  return false;
 }
 
 int VcdWriter::Declare(const std::string& scope, const std::string& name, int index, char initial) {
@@ -111,7 +182,7 @@ bool VcdWriter::WriteHeader(const std::string& top, const std::string& comment) 
     h += '\n';
   }
   h += "$end\n";
-  return Put(h);
+  return Put(h) && Publish();
 }
 
 void VcdWriter::Set(int signal, char value) {

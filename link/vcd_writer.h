@@ -5,6 +5,11 @@
 // valid file. A write that fails (a full disk) cuts the file back to the
 // last whole step and ends the writing.
 //
+// An earlier file at the path is replaced only once the new one has its
+// header: the header goes to a new file in the same folder, which then takes
+// the path's place in one rename. A path that is not a regular file (a
+// device, a pipe) is written in place, as it holds nothing to lose.
+//
 // Every signal is one bit wide. A byte is declared as eight bits of one
 // vector ("bus [0]" .. "bus [7]"): GTKWave joins them into bus[7:0], and
 // sigrok's VCD input (PulseView), which stops reading at the first value of
@@ -20,7 +25,7 @@ namespace quillon {
 
 class VcdWriter {
  public:
-  // Opens (truncates) the file for writing; null and a reason on failure.
+  // Creates the file (beside the path, see above); null and a reason on failure.
   static std::unique_ptr<VcdWriter> Open(const std::string& path, std::string& error);
   ~VcdWriter();
   VcdWriter(const VcdWriter&) = delete;
@@ -31,7 +36,8 @@ class VcdWriter {
   // that bit of a vector called name. Returns the signal's number.
   int Declare(const std::string& scope, const std::string& name, int index, char initial);
 
-  // Header, declarations and the initial values at time 0, on disk.
+  // Header, declarations and the initial values at time 0, on disk; then
+  // the file takes the path's place.
   bool WriteHeader(const std::string& top, const std::string& comment);
 
   // A value ('0', '1', 'x') for the next step; unchanged values cost nothing.
@@ -47,8 +53,9 @@ class VcdWriter {
   const std::string& Error() const { return error_; }  // first failure, empty if none
 
  private:
-  VcdWriter(std::FILE* file, std::string path);
+  VcdWriter(std::FILE* file, std::string path, std::string newFile, std::string target);
   bool Put(const std::string& text);
+  bool Publish();
 
   struct Signal {
     std::string scope;
@@ -60,6 +67,8 @@ class VcdWriter {
 
   std::FILE* file_;
   std::string path_;
+  std::string newFile_;  // the file written until the header is on disk; empty: none
+  std::string target_;   // what it replaces: the path, or the file a link names
   std::vector<Signal> signals_;
   std::string pending_;  // changes since the last step
   std::string step_;     // the step being written

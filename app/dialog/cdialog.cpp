@@ -50,7 +50,8 @@ CDialog::~CDialog() = default;
 
 int CDialog::DoModal() {
   if (!Create()) return -1;
-  const int result = exec();
+  const int result = endRequested_ ? endResult_ : exec();
+  endRequested_ = false;
   DestroyWindow();
   return result;
 }
@@ -182,7 +183,11 @@ void CDialog::DestroyWindow() {
   PostNcDestroy();
 }
 
-void CDialog::EndDialog(int result) { done(result); }
+void CDialog::EndDialog(int result) {
+  endRequested_ = true;
+  endResult_ = result;
+  done(result);
+}
 
 bool CDialog::UpdateData(bool saveAndValidate) {
   CDataExchange exchange(this, saveAndValidate);

@@ -43,6 +43,9 @@ class CDialog : public QDialog {
   void DestroyWindow();
   bool IsDestroyed() const { return destroyed_; }
 
+  // Ends the modal loop with the result. Before the loop has started (from
+  // OnInitDialog, or a stop while a start-up message box is open) the end is
+  // remembered and DoModal returns without running the loop.
   void EndDialog(int result);
   bool UpdateData(bool saveAndValidate = true);
 
@@ -105,6 +108,8 @@ class CDialog : public QDialog {
   bool created_ = false;
   bool destroyed_ = false;
   bool inColourRequest_ = false;
+  bool endRequested_ = false;
+  int endResult_ = 0;
 };
 
 }  // namespace quillon::app

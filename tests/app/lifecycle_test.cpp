@@ -67,6 +67,27 @@ TEST_F(Lifecycle, EveryWayOutShutsTheLinkDownOnceWhenTheWindowGoes) {
   EXPECT_TRUE(messages.messages.empty());
 }
 
+// A stop that arrives while a start-up message box is open ends the window
+// before its modal loop has started: the loop never runs and the link
+// still shuts down once.
+TEST_F(Lifecycle, EndedBeforeItsLoopStartsTheWindowNeverRuns) {
+  Start();
+  const int before = Purges();
+  dlg->EndDialog(IDCANCEL);
+  bool ranModally = false;
+  QTimer guard;  // only fires if the loop runs after all: end it then
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    ranModally = true;
+    dlg->done(IDOK);
+  });
+  guard.start(0);
+  EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  EXPECT_FALSE(ranModally);
+  EXPECT_TRUE(dlg->IsDestroyed());
+  EXPECT_EQ(Purges(), before + 1);
+}
+
 TEST_F(Lifecycle, OkReadsEveryControlIntoItsField) {
   Make();
   const int result = RunModal([this] {

@@ -1,8 +1,13 @@
 #include "link/trace_driver.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -259,6 +264,36 @@ TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
   EXPECT_EQ(driver.loads, 0);
   EXPECT_TRUE(driver.inner.calls.empty());
 }
+
+#if !defined(_WIN32)  // permissions and symbolic links as POSIX has them
+// An earlier file at the path is replaced whole, keeps its permissions, and
+// a link to it keeps pointing at it.
+TEST(TraceDriverReplace, AnEarlierFileIsReplacedOnceTheHeaderIsWritten) {
+  const std::string target = TempTracePath("-target");
+  const std::string link = TempTracePath("-link");
+  for (const std::string& path : {target, link}) {
+    SCOPED_TRACE(path);
+    std::remove(link.c_str());
+    { std::ofstream(target, std::ios::binary) << "an earlier trace, longer than nothing\n"; }
+    ::chmod(target.c_str(), 0640);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    RecordingDriver driver;
+    ManualClock clock;
+    std::string error;
+    auto trace = TraceDriver::Create(driver, clock, path, error);
+    ASSERT_NE(trace, nullptr) << error;
+    trace.reset();
+    EXPECT_EQ(ParseVcd(ReadWholeFile(target)).error, "");
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+  }
+  std::remove(link.c_str());
+  std::remove(target.c_str());
+}
+#endif
 
 const UnwritableCase kUnwritable[] = {
     {"MissingFolder", "/nonexistent-quillon/trace.vcd", "No such file or directory"},

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +97,7 @@ TEST(TraceAfterAFailedWrite, IsCompleteAndClosingStampsItsEnd) {
   EXPECT_GT(steps.back().time, failed.time);
 }
 
-#if !defined(_WIN32)  // a full disk made by a file-size limit: POSIX only
+#if !defined(_WIN32)  // a full disk, made by a file-size limit: POSIX only
 // Traces a link start onto a disk with room for the header and a few steps
 // only; ends the process with 0 when the bus went on regardless.
 [[noreturn]] void TraceOntoAFullDisk(const std::string& path) {
@@ -131,6 +133,49 @@ TEST(TraceDeathTest, AFullDiskStopsTheTraceAtAWholeStepWhileTheBusGoesOn) {
   ASSERT_FALSE(steps.empty());
   EXPECT_LT(steps.size(), 13u);
   for (const TraceStep& s : steps) EXPECT_TRUE(s.call == "FT_Write" || s.call == "FT_SetBitMode") << s.call;
+}
+
+// Files the trace left beside path besides path itself.
+std::vector<std::string> Leftovers(const std::string& path) {
+  const std::filesystem::path file(path);
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != file.filename().string() && name.find(file.filename().string()) != std::string::npos) {
+      found.push_back(name);
+    }
+  }
+  return found;
+}
+
+// Starts a trace on a disk with no room for its header; ends the process
+// with 0 when the trace was refused with the reason.
+[[noreturn]] void TraceWithNoRoomForTheHeader(const std::string& path) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t room = limit.rlim_cur;
+  limit.rlim_cur = 64;
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(4);
+  RecordingDriver driver;
+  ManualClock clock;
+  std::string error;
+  auto trace = TraceDriver::Create(driver, clock, path, error);
+  limit.rlim_cur = room;  // the death test's own record of standard error needs it
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::fprintf(stderr, "%s\n", error.c_str());
+  std::exit(trace == nullptr && driver.calls.empty() ? 0 : 5);
+}
+
+TEST(TraceDeathTest, AnEarlierTraceStaysWhenTheNewHeaderCannotBeWritten) {
+  const std::string path = TempTracePath();
+  const std::string earlier = "$comment an earlier trace $end\n#0\n";
+  std::ofstream(path, std::ios::binary) << earlier;
+  EXPECT_EXIT(TraceWithNoRoomForTheHeader(path), ::testing::ExitedWithCode(0),
+              "Could not write to the trace file .*: File too large");
+  EXPECT_EQ(ReadWholeFile(path), earlier);
+  EXPECT_EQ(Leftovers(path), std::vector<std::string>{});
+  std::remove(path.c_str());
 }
 #endif
 

@@ -1,0 +1,44 @@
+#pragma once
+// What the emulated bus holds, read from the environment when the first
+// libusb context is made (and again on quillon_usb_emu_replug):
+//
+//   QUILLON_USB_EMU_KITS               SERIAL:PART,... the kits plugged in, in bus
+//                                      order; PART is ZT7410 or ZT7410C. Unset: one
+//                                      kit "QL000001:ZT7410C"; empty: no kit at all.
+//   QUILLON_USB_EMU_FAIL_AFTER_WRITES  N: the first N bulk OUT transfers reach the
+//                                      board, the next one finds it unplugged
+//                                      (LIBUSB_ERROR_NO_DEVICE from then on).
+//   QUILLON_USB_EMU_STALL_BITMODES     N: the first N set-bit-mode requests stall
+//                                      (LIBUSB_ERROR_PIPE), as a refusing chip does.
+//   QUILLON_USB_EMU_OPEN_ERROR         ACCESS: libusb_open is denied (no udev rule);
+//                                      BUSY: a kernel driver holds the interface and
+//                                      cannot be detached (claiming it fails).
+//   QUILLON_USB_EMU_TRACE              a file (or "stderr") that gets one line per
+//                                      libusb call that reaches a kit.
+
+#include <string>
+#include <vector>
+
+#include "sim/sim_kit.h"
+
+namespace quillon::usb_emu {
+
+enum class OpenError { None, Access, Busy };
+
+struct KitSetting {
+  std::string serial;
+  ChipPart part = ChipPart::ZT7410C;
+};
+
+struct EmuSettings {
+  std::vector<KitSetting> kits;
+  long failAfterWrites = -1;  // -1: never
+  long stallBitModes = 0;
+  OpenError openError = OpenError::None;
+  std::string tracePath;
+  std::vector<std::string> problems;  // settings that could not be read
+};
+
+EmuSettings ReadEmuSettings();
+
+}  // namespace quillon::usb_emu

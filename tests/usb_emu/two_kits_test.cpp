@@ -1,0 +1,65 @@
+// Two kits on the emulated bus, listed and chosen by serial through
+// libftdi1's own calls (the panel itself opens the first kit for now).
+
+#include <ftdi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/usb_emu/emu_bus.h"
+
+namespace quillon::test {
+namespace {
+
+struct TwoKits : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(EmuBus::Loaded()) << "run with the emulation's folder first in LD_LIBRARY_PATH";
+    EmuBus::Plug({{"KITS", "QLA00001:ZT7410C,QLB00002:ZT7410"}});
+    ftdi = ftdi_new();
+    ASSERT_NE(ftdi, nullptr);
+  }
+  void TearDown() override {
+    if (ftdi != nullptr) ftdi_free(ftdi);
+    EmuBus::Plug();
+  }
+  ftdi_context* ftdi = nullptr;
+};
+
+TEST_F(TwoKits, LibftdiListsBothWithTheirStrings) {
+  ftdi_device_list* list = nullptr;
+  ASSERT_EQ(ftdi_usb_find_all(ftdi, &list, 0x0403, 0x6001), 2);
+  std::vector<std::string> seen;
+  for (ftdi_device_list* d = list; d != nullptr; d = d->next) {
+    char manufacturer[64] = {}, description[64] = {}, serial[64] = {};
+    ASSERT_EQ(ftdi_usb_get_strings(ftdi, d->dev, manufacturer, sizeof manufacturer, description, sizeof description,
+                                   serial, sizeof serial),
+              0)
+        << ftdi_get_error_string(ftdi);
+    seen.push_back(std::string(manufacturer) + "/" + description + "/" + serial);
+  }
+  ftdi_list_free(&list);
+  EXPECT_EQ(seen, (std::vector<std::string>{"DLP Design/DLP-USB245M/QLA00001", "DLP Design/DLP-USB245M/QLB00002"}));
+}
+
+TEST_F(TwoKits, OpenedBySerialTheSecondGetsTheBytes) {
+  ASSERT_EQ(ftdi_usb_open_desc(ftdi, 0x0403, 0x6001, nullptr, "QLB00002"), 0) << ftdi_get_error_string(ftdi);
+  EXPECT_EQ(ftdi->type, TYPE_BM);
+  ASSERT_EQ(ftdi_set_bitmode(ftdi, 0xF7, BITMODE_BITBANG), 0);
+  const unsigned char powerOn = 0x02;
+  EXPECT_EQ(ftdi_write_data(ftdi, &powerOn, 1), 1);
+  unsigned char pins = 0;
+  ASSERT_EQ(ftdi_read_pins(ftdi, &pins), 0);
+  EXPECT_EQ(pins & 0xF7, powerOn);
+  EXPECT_EQ(EmuBus::Writes("QLB00002"), 1);
+  EXPECT_EQ(EmuBus::Writes("QLA00001"), 0);
+  EXPECT_EQ(ftdi_usb_close(ftdi), 0);
+}
+
+TEST_F(TwoKits, AnUnknownSerialIsNotFound) {
+  EXPECT_EQ(ftdi_usb_open_desc(ftdi, 0x0403, 0x6001, nullptr, "QLC00003"), -3);
+  EXPECT_STREQ(ftdi_get_error_string(ftdi), "device not found");
+}
+
+}  // namespace
+}  // namespace quillon::test
