@@ -76,8 +76,9 @@ const int CQuillonDlg::kTrimPanel[12] = {
 
 CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent)
     : CDialog(MainDialogTemplate(), parent),
-      reporter_(reporter),
-      kit_(driver, reporter, clock, waitCursor_),
+      batch_(reporter),
+      reporter_(batch_.Sink()),
+      kit_(driver, reporter_, clock, waitCursor_),
       chip_(kit_.Chip()),
       EndProcess(&ExitProcess),
       ChooseSettingsFile(&AskForSettingsFile),
@@ -87,8 +88,9 @@ CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock,
 
 CQuillonDlg::CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporter, Clock& clock, QWidget* parent)
     : CDialog(MainDialogTemplate(), parent),
-      reporter_(reporter),
-      kit_(std::move(driver), reporter, clock, waitCursor_),
+      batch_(reporter),
+      reporter_(batch_.Sink()),
+      kit_(std::move(driver), reporter_, clock, waitCursor_),
       chip_(kit_.Chip()),
       EndProcess(&ExitProcess),
       ChooseSettingsFile(&AskForSettingsFile),
@@ -99,6 +101,7 @@ CQuillonDlg::CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporte
 CQuillonDlg::~CQuillonDlg() { DestroyWindow(); }
 
 bool CQuillonDlg::EndIfLinkFailed() {
+  batch_.Close();  // what the operation had to say comes first
   if (!kit_.LinkFailed()) return false;
   reporter_.Show(kit_.Failure().message);
   kit_.Close();  // nothing reaches the bus any more; a trace gets its end
@@ -178,6 +181,7 @@ void CQuillonDlg::ConnectHandlers() {
     if (button == nullptr) continue;
     const auto handler = entry.handler;
     connect(button, &QAbstractButton::clicked, this, [this, handler] {
+      batch_.Open();
       (this->*handler)();
       EndIfLinkFailed();
     });

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/dialog/cdialog.h"
+#include "app/message_batch.h"
 #include "app/qt_wait_cursor.h"
 #include "chip/kit.h"
 #include "chip/timer_chip.h"
@@ -24,6 +25,9 @@ class CQuillonDlg : public CDialog {
   Q_OBJECT
 
   // The session with the kit comes first: the fields below refer into it.
+  // Every message goes through the batch: one user operation shows each
+  // message once.
+  MessageBatch batch_;
   const Reporter& reporter_;
   QtWaitCursor waitCursor_;
   Kit kit_;

@@ -108,7 +108,8 @@ void CQuillonDlg::OnTrimRead() {
 void CQuillonDlg::OnTrimProgram() {
   std::string readBack;
   const ChipResult result = chip_.TrimProgram(readBack);
-  if (result == ChipResult::LinkFailed) return;
+  // A failed bus call stopped it before any write; its message says so.
+  if (result == ChipResult::LinkFailed || result == ChipResult::BusFailed) return;
   if (result == ChipResult::NoInternalCap) {
     reporter_.Show(kNoInternalCapMessage);
     return;

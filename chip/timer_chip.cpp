@@ -34,6 +34,7 @@ void TimerChip::WriteRegister(int registerAddress, int data, WaitCursorScope& bu
 
 int TimerChip::ReadAgreed(int registerAddress) {
   int reads = 0;
+  LastReadAgreed = false;
   for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
     const std::string previous = frames_.ReadBits;
     pins_.SleepMs(kReadPauseMs);
@@ -42,13 +43,19 @@ int TimerChip::ReadAgreed(int registerAddress) {
     frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
     ++reads;
     // The first read compares with an empty result and never agrees.
-    if (frames_.ReadBits == previous) break;
+    LastReadAgreed = frames_.ReadBits == previous;
+    if (LastReadAgreed) break;
   }
   LastReadCount = reads;
   return reads;
 }
 
 ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
+  BeginOperation();
+  return ReadConfig(readout);
+}
+
+ChipResult TimerChip::ReadConfig(ConfigReadout& readout) {
   if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
   WaitCursorScope busy(cursor_);
   frames_.ReadBits.clear();
@@ -62,11 +69,12 @@ ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
 }
 
 ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
+  BeginOperation();
   if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
   WaitCursorScope busy(cursor_);
   WriteRegister(kConfigRegister, ConfigByte, busy);
   if (pins_.LinkFailed()) return ChipResult::LinkFailed;
-  const ChipResult read = ReadDevice(readout);
+  const ChipResult read = ReadConfig(readout);
   if (read != ChipResult::Done) return read;
   // Bit 7 tells the part type and never takes part; bit 6 does.
   return (FromBitString(frames_.ReadBits) & 0x7F) != ConfigByte ? ChipResult::VerifyFailed
@@ -74,6 +82,11 @@ ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
 }
 
 std::string TimerChip::TrimRead() {
+  BeginOperation();
+  return ReadTrim();
+}
+
+std::string TimerChip::ReadTrim() {
   frames_.ReadBits.clear();
   WaitCursorScope busy(cursor_);
   ReadAgreed(kTrimRegister);
@@ -82,6 +95,7 @@ std::string TimerChip::TrimRead() {
 }
 
 ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
+  BeginOperation();
   WaitCursorScope busy(cursor_);
   pins_.SleepMs(1);
   frames_.RegisterAddress = kConfigRegister;
@@ -89,6 +103,9 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
   pins_.SleepMs(1);
   if (pins_.LinkFailed()) return ChipResult::LinkFailed;
+  // A failed sample repeats the level before it: a part check that missed
+  // a bit cannot tell the part, and writing on its strength is unsafe.
+  if (FailedBusCalls() > 0) return ChipResult::BusFailed;
   if (frames_.ReadBits.size() < 8 || frames_.ReadBits[7] != '1') {
     HasInternalCap = 0;
     return ChipResult::NoInternalCap;
@@ -97,7 +114,7 @@ ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
   const int code = ClampTrim(TrimValue) + kTrimOffset;
   WriteRegister(kTrimRegister, code, busy);
   if (pins_.LinkFailed()) return ChipResult::LinkFailed;
-  trimReadText = TrimRead();
+  trimReadText = ReadTrim();
   if (pins_.LinkFailed()) return ChipResult::LinkFailed;
   return FromBitString(frames_.ReadBits) != code ? ChipResult::VerifyFailed : ChipResult::Done;
 }

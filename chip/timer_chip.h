@@ -19,6 +19,8 @@ enum class ChipResult {
   VerifyFailed,   // the register read back differs from what was programmed
   NoInternalCap,  // trim programming on a part without the 'C' suffix
   LinkFailed,     // a bus write failed: the link is gone (PinDriver::Failure())
+  BusFailed,      // a bit-mode setting or pin read failed where the operation
+                  // cannot go on safely: nothing was written
 };
 
 class TimerChip {
@@ -59,18 +61,26 @@ class TimerChip {
   int HasInternalCap = 0;
   int TrimValue = 0;  // held within -127..+127
   int LastReadCount = 0;
+  bool LastReadAgreed = false;  // the latest ReadAgreed ended on two reads that agree
   ConfigRegister LastConfig;  // of the latest configuration read
   int LastTrim = 0;           // of the latest trim read: code - 127
 
   bool LinkFailed() const { return pins_.LinkFailed(); }
+  // Bit-mode settings and pin reads that failed during the latest operation
+  // (its result may still say Done: a front end must not call that success).
+  int FailedBusCalls() const { return pins_.FailedCalls() - failedAtStart_; }
 
  private:
+  void BeginOperation() { failedAtStart_ = pins_.FailedCalls(); }
+  ChipResult ReadConfig(ConfigReadout& readout);
+  std::string ReadTrim();
   void PulseReset();
   void WriteRegister(int registerAddress, int data, WaitCursorScope& busy);
 
   PinDriver& pins_;
   Frames& frames_;
   WaitCursor& cursor_;
+  int failedAtStart_ = 0;
 };
 
 // A single negative pulse on Trig-B; it ends high.

@@ -33,6 +33,7 @@ void PinDriver::PacingStep(int level) {
   Levels.PacingLevel = level;
   DirectionMask = static_cast<std::uint8_t>(DirectionMask | BitOf(BusLine::Pacing));
   if (d2xx_.D2xxSetBitMode(DirectionMask, kBitBangMode) != FT_OK) {
+    ++failedCalls_;
     reporter_.Show("Could not enable Bit-Bang mode.");
     return;
   }
@@ -48,6 +49,7 @@ void PinDriver::ReadSense() {
   if (failed_) return;
   UCHAR lines = 0;
   if (d2xx_.D2xxGetBitMode(&lines) != FT_OK) {
+    ++failedCalls_;
     reporter_.Show("Error reading data bus in Bit-Bang mode.");
     return;
   }
@@ -61,6 +63,7 @@ void PinDriver::LinkReset() {
   SetPower(0);
   if (failed_) return;
   if (d2xx_.D2xxSetBitMode(DirectionMask, kBitBangMode) != FT_OK) {
+    ++failedCalls_;
     reporter_.Show("Could not enable Bit-Bang mode.");
   }
   SleepMs(50);

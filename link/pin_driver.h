@@ -57,6 +57,10 @@ class PinDriver {
   int LinkShutdown();
 
   bool LinkFailed() const { return failed_; }
+  // Bit-mode settings and pin reads that failed so far (the link goes on
+  // after them, with the message shown); operations compare it before and
+  // after to tell whether all their bus calls went through.
+  int FailedCalls() const { return failedCalls_; }
   const LinkFailure& Failure() const { return failure_; }
 
   std::uint8_t PinLatch = 0;
@@ -73,6 +77,7 @@ class PinDriver {
   Clock& clock_;
   bool failed_ = false;
   LinkFailure failure_;
+  int failedCalls_ = 0;
 };
 
 }  // namespace quillon

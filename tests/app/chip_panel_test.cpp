@@ -238,5 +238,22 @@ TEST_F(Panel, ReadWithResetLowByHandLeavesResetHighButTheButtonsAlone) {
   EXPECT_TRUE(Checked(IDC_RESET_LO));
 }
 
+// A bus that refuses every bit-mode change: one user operation shows the
+// message once, with how often it came in the detail; the main text stays.
+TEST_F(Panel, EachMessageShowsOncePerOperationWithItsCount) {
+  Start({.faults = {.bitModes = {.always = true}}});
+  messages.messages.clear();
+  messages.details.clear();
+  Click(IDC_POWER_ON);
+  Click(IDC_PROGRAM_DEVICE);
+  ASSERT_EQ(messages.messages,
+            (std::vector<std::string>{"Could not enable Bit-Bang mode.", "Could not enable Bit-Bang mode."}));
+  EXPECT_EQ(messages.details[0], "");  // the supply's one pacing step: once
+  EXPECT_EQ(messages.details[1].rfind("This happened ", 0), 0u) << messages.details[1];
+  const int times = std::stoi(messages.details[1].substr(14));
+  EXPECT_GT(times, 200);
+  EXPECT_EQ(messages.details[1], "This happened " + std::to_string(times) + " times during this operation.");
+}
+
 }  // namespace
 }  // namespace quillon::test

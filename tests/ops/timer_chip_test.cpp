@@ -203,3 +203,46 @@ TEST(TimerChip, NegPulseEndsHigh) {
 
 }  // namespace
 }  // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// A part check whose sample of bit 7 failed repeats bit 6: a ZT7410 with
+// bit 6 set would pass for a ZT7410C. Nothing may be written on that.
+TEST(TimerChip, TrimProgramWritesNothingWhenThePartCheckMissedASample) {
+  SimKitOptions options;
+  options.part = ChipPart::ZT7410;
+  options.config = 0x40;
+  options.trim = 33;
+  options.faults.pinReads.at = 8;  // the part check's sample of bit 7
+  ChipFixture f(options);
+  f.chip.HasInternalCap = 1;
+  f.chip.TrimValue = 50;
+  std::string shown = "unchanged";
+  EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::BusFailed);
+  EXPECT_EQ(f.rig.kit.Trim(), 33);
+  EXPECT_EQ(f.rig.kit.Chip().Stores(), 0);
+  EXPECT_EQ(shown, "unchanged");
+  EXPECT_EQ(f.chip.FailedBusCalls(), 1);
+  EXPECT_EQ(f.messages.messages, std::vector<std::string>{"Error reading data bus in Bit-Bang mode."});
+  EXPECT_EQ(f.cursor.depth, 0);
+}
+
+// A bus that refuses every bit-mode change never reaches the chip: the
+// operation must not pass for a success.
+TEST(TimerChip, AnOperationTellsHowManyOfItsBusCallsFailed) {
+  SimKitOptions options;
+  options.faults.bitModes.always = true;
+  ChipFixture f(options);
+  ConfigReadout r;
+  f.chip.ChooseCounter(0);
+  f.chip.ProgramDevice(r);
+  EXPECT_GT(f.chip.FailedBusCalls(), 100);
+
+  ChipFixture good;
+  good.chip.ProgramDevice(r);
+  EXPECT_EQ(good.chip.FailedBusCalls(), 0);
+}
+
+}  // namespace
+}  // namespace quillon::test
