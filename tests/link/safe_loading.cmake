@@ -65,8 +65,9 @@ set(load_failure
 "Error: Can't Load ftd2xx.dll drivers.  \n\n        Connect a DLP-USB245M board, and\n        direct the wizard to the location of the DLL files when \n        prompted and run this program again. \n\n        If the VCP drivers are installed, they must first be \n        uninstalled using the uninstall program located in the \n        folder that contains the VCP drivers.\n")
 lay_out(without-library)
 run(without-library out err code)
+# Whole and unchanged, though a program may put its name in front.
 string(FIND "${err}" "${load_failure}" at)
-if(code EQUAL 0 OR NOT at EQUAL 0 OR err MATCHES "Can't Find" OR out MATCHES "loaded")
+if(code EQUAL 0 OR at EQUAL -1 OR err MATCHES "Can't Find" OR out MATCHES "loaded|verified")
   string(APPEND failures "no library beside the program: exit ${code}\nstdout:\n${out}\nstderr:\n${err}\n")
 endif()
 
