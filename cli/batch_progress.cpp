@@ -1,7 +1,9 @@
 #include "cli/batch_progress.h"
 
+#if !defined(_WIN32)
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,9 +17,11 @@ namespace {
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // A line longer than the terminal is wide would wrap and slip too.
-std::size_t Columns(std::FILE* out) {
+std::size_t Columns([[maybe_unused]] std::FILE* out) {
+#if !defined(_WIN32)
   winsize size{};
   if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
   return 80;
 }
 
@@ -34,10 +38,16 @@ BatchProgress::BatchProgress(std::FILE* out, std::vector<std::string> serials, b
   std::fflush(out_);
 }
 
-bool BatchProgress::IsTerminal(std::FILE* out) {
+// A Windows console takes the cursor movement only once asked to: there the
+// progress is always plain lines.
+bool BatchProgress::IsTerminal([[maybe_unused]] std::FILE* out) {
+#if defined(_WIN32)
+  return false;
+#else
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
   return ::isatty(::fileno(out)) == 1;
+#endif
 }
 
 std::string BatchProgress::Line(std::size_t kit) const {
