@@ -124,7 +124,8 @@ std::string UsageText(const std::string& programName) {
     rows += "                      " + name + std::string(row.description) + "\n";
   }
   return "Usage: " + programName + " [--driver " + names + "] [--device SERIAL | --index N]\n"
-         "       [--sim-part ZT7410|ZT7410C] [--sim-kits N] [--sim-kit SERIAL[,key=value...]] [--trace FILE]\n"
+         "       [--sim-part ZT7410|ZT7410C] [--sim-kits N]\n"
+         "       [--sim-kit SERIAL[,key=value...]] [--trace FILE]\n"
          "\n"
          "Control panel for the ZT7410 / ZT7410C timer evaluation kit.\n"
          "\n"
@@ -135,8 +136,9 @@ std::string UsageText(const std::string& programName) {
          "  --index N         open the driver's kit number N (default: 0, the first)\n"
          "  --sim-part PART   chip of the simulated kit: ZT7410 or ZT7410C (default)\n"
          "  --sim-kits N      simulate N kits, serial numbers QSIM0001 to QSIM000N\n"
-         "  --sim-kit TEXT    a simulated kit by serial number, with part=, config=, trim=,\n"
-         "                    fail-write=, stuck=MASK:VALUE or flicker= (comma-separated)\n"
+         "  --sim-kit TEXT    a simulated kit by serial number, then part=, config=,\n"
+         "                    trim=, fail-write=, stuck=MASK:VALUE or flicker=\n"
+         "                    (comma-separated)\n"
          "  --trace FILE      record every bus call to FILE, a waveform in VCD format\n"
          "                    (GTKWave, PulseView)\n"
          "  --help            show this help and exit\n"

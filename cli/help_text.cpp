@@ -55,7 +55,8 @@ std::string UsageText() {
          "  --driver NAME          how to reach the kit (default: " +
          std::string(DefaultDriverName()) + ")\n" + drivers +
          "                           quillonctl --driver d2xx read\n"
-         "  --device SERIAL        the kit with this USB serial number (default: the first)\n"
+         "  --device SERIAL        the kit with this USB serial number (default: the\n"
+         "                         first kit)\n"
          "                           quillonctl --device FT3ABC12 read\n"
          "  --index N              the driver's kit number N, from 0\n"
          "                           quillonctl --index 1 read\n"
@@ -69,8 +70,8 @@ std::string UsageText() {
          "                         error, time taken)\n"
          "  --report-format jsonl|csv\n"
          "                         JSON Lines (the default) or CSV with a header line\n"
-         "                           quillonctl --all --report batch.csv --report-format csv \\\n"
-         "                             program --counter 1K\n"
+         "                           quillonctl --all --report batch.csv \\\n"
+         "                             --report-format csv program --counter 1K\n"
          "  --trace FILE           record every bus call to FILE, a VCD waveform\n"
          "                           quillonctl --trace bus.vcd trig pulse\n"
          "  --json                 one JSON object per step on standard output\n"
