@@ -34,6 +34,7 @@ void TimerChip::WriteRegister(int registerAddress, int data, WaitCursorScope& bu
 
 int TimerChip::ReadAgreed(int registerAddress) {
   int reads = 0;
+  LastReadAgreed = false;
   for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
     const std::string previous = frames_.ReadBits;
     pins_.SleepMs(kReadPauseMs);
@@ -42,7 +43,8 @@ int TimerChip::ReadAgreed(int registerAddress) {
     frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
     ++reads;
     // The first read compares with an empty result and never agrees.
-    if (frames_.ReadBits == previous) break;
+    LastReadAgreed = frames_.ReadBits == previous;
+    if (LastReadAgreed) break;
   }
   LastReadCount = reads;
   return reads;

@@ -61,6 +61,7 @@ class TimerChip {
   int HasInternalCap = 0;
   int TrimValue = 0;  // held within -127..+127
   int LastReadCount = 0;
+  bool LastReadAgreed = false;  // the latest ReadAgreed ended on two reads that agree
   ConfigRegister LastConfig;  // of the latest configuration read
   int LastTrim = 0;           // of the latest trim read: code - 127
 

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   fonts-dejavu-core
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev groff-base
   sigrok-cli
 )
 

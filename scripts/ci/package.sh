@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI: builds the Debian package from the build the tests have just passed,
 # installs it with apt (again, if it is installed already) and runs the
-# installed panel's --version.
+# installed panel's --version and the installed command line.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir="$(realpath "${QUILLON_BUILD_DIR:-build}")"
@@ -42,7 +42,9 @@ if [ "$installed_version" != "$expected_version" ]; then
   exit 1
 fi
 for file in /usr/bin/quillon /usr/share/applications/quillon.desktop \
-            /usr/lib/udev/rules.d/70-quillon.rules /usr/share/icons/hicolor/scalable/apps/quillon.svg; do
+            /usr/lib/udev/rules.d/70-quillon.rules /usr/share/icons/hicolor/scalable/apps/quillon.svg \
+            /usr/bin/quillonctl /usr/share/man/man1/quillonctl.1 \
+            /usr/share/bash-completion/completions/quillonctl; do
   dpkg -L quillon | grep -qx "$file" || { echo "package: $file not installed" >&2; exit 1; }
 done
 
@@ -50,6 +52,26 @@ version_output="$(QT_QPA_PLATFORM=offscreen /usr/bin/quillon --version)"
 echo "$version_output"
 if [[ "$version_output" != Quillon\ * ]]; then
   echo "package: unexpected output of quillon --version" >&2
+  exit 1
+fi
+ctl_version="$(/usr/bin/quillonctl --version)"
+echo "$ctl_version"
+if [[ "$ctl_version" != "quillonctl (Quillon) $expected_version" ]]; then
+  echo "package: unexpected output of quillonctl --version" >&2
+  exit 1
+fi
+# The installed command line reaches the simulated kit; its manual page
+# renders without a warning.
+ctl_read="$(/usr/bin/quillonctl --driver sim read)"
+echo "$ctl_read"
+if [[ "$ctl_read" != "read: part=ZT7410C "* ]]; then
+  echo "package: unexpected output of quillonctl --driver sim read" >&2
+  exit 1
+fi
+man_warnings="$(groff -man -Tutf8 -ww /usr/share/man/man1/quillonctl.1 2>&1 >/dev/null)"
+if [ -n "$man_warnings" ]; then
+  echo "package: the manual page gives warnings:" >&2
+  echo "$man_warnings" >&2
   exit 1
 fi
 echo "package: $(basename "$deb") installed and runs"

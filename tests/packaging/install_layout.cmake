@@ -1,6 +1,7 @@
 # Installs the build into PREFIX and checks the tree: every file in its
 # place, nothing else, the icons in their sizes, the desktop entry valid and
-# the installed executable answering --version.
+# the installed executables answering (the command line on the simulated
+# kit).
 
 function(fail)
   string(JOIN "" text ${ARGN})
@@ -16,6 +17,9 @@ endif()
 
 set(icon_sizes 16 22 24 32 48 64 128 256)
 set(expected
+  bin/quillonctl
+  share/man/man1/quillonctl.1
+  share/bash-completion/completions/quillonctl
   share/applications/quillon.desktop
   share/icons/hicolor/scalable/apps/quillon.svg
   lib/udev/rules.d/70-quillon.rules)
@@ -44,7 +48,9 @@ endif()
 foreach(pair
     "packaging/quillon.desktop|share/applications/quillon.desktop"
     "packaging/70-quillon.rules|lib/udev/rules.d/70-quillon.rules"
-    "app/resources/quillon.svg|share/icons/hicolor/scalable/apps/quillon.svg")
+    "app/resources/quillon.svg|share/icons/hicolor/scalable/apps/quillon.svg"
+    "packaging/quillonctl.1|share/man/man1/quillonctl.1"
+    "packaging/quillonctl.bash-completion|share/bash-completion/completions/quillonctl")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 target)
@@ -86,6 +92,13 @@ if(WITH_EXECUTABLE)
   if(NOT result EQUAL 0 OR NOT output MATCHES "^Quillon ")
     fail("installed quillon --version: exit ${result}, output '${output}' ${errors}")
   endif()
+endif()
+
+# The installed command line runs on its own, on the simulated kit.
+execute_process(COMMAND "${PREFIX}/bin/quillonctl" --driver sim --sim-no-wait read
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT output MATCHES "^read: part=ZT7410C ")
+  fail("installed quillonctl --driver sim read: exit ${result}, output '${output}' ${errors}")
 endif()
 
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,23 @@
+#pragma once
+// The files a call names, read and checked before the kit is opened, so a
+// bad file stops the call with no bus call at all: each program --from
+// settings file, the folder of each read --save file, the simulated kit's
+// state file.
+
+#include <optional>
+#include <string>
+
+#include "cli/sim_state.h"
+#include "cli/steps.h"
+
+namespace quillon::cli {
+
+struct Inputs {
+  std::optional<SimState> simState;  // the kept chip, when the state file exists
+  std::string error;                 // the first bad file, naming it (and its line and field)
+};
+
+// Fills each ProgramStep's settings from its file.
+Inputs PrepareInputs(Invocation& invocation);
+
+}  // namespace quillon::cli

@@ -1,0 +1,156 @@
+#include "cli/quillonctl.h"
+
+#include <memory>
+
+#include "chip/kit.h"
+#include "cli/exit_codes.h"
+#include "cli/help_text.h"
+#include "cli/input_files.h"
+#include "cli/session_driver.h"
+#include "cli/step_output.h"
+#include "cli/step_parser.h"
+#include "cli/step_runner.h"
+#include "cli/stop_signals.h"
+#include "link/clock.h"
+#include "link/report.h"
+
+namespace quillon::cli {
+namespace {
+
+constexpr const char* kProgram = "quillonctl";
+
+class Output {
+ public:
+  Output(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
+
+  void Error(const std::string& text) const { std::fprintf(err_, "%s: %s\n", kProgram, text.c_str()); }
+
+  // The report on standard output, the error (if any) on standard error.
+  void Step(const StepReport& report) const {
+    if (report.exitCode != 0) Error(report.step + ": " + report.error);
+    if (options_.quiet) return;
+    const std::string text = options_.json ? FormatJson(report) : FormatText(report);
+    std::fputs(text.c_str(), out_);
+    std::fflush(out_);
+  }
+
+ private:
+  const Options& options_;
+  std::FILE* out_;
+  std::FILE* err_;
+};
+
+StepReport OpenFailure(const KitOpen& open, Kit& kit) {
+  StepReport report;
+  report.step = "open";
+  report.exitCode = kExitLinkFailed;
+  switch (open.stage) {
+    case KitOpen::Stage::NotBound:
+      // The binding has shown the driver's own message just before.
+      report.error = "the " + std::string(kit.GetDriver().Name()) + " driver could not be loaded";
+      break;
+    case KitOpen::Stage::NotOpened:
+      report.error = "Error: Could not open a device";
+      if (!open.detail.empty()) report.error += "\n" + open.detail;
+      break;
+    default:
+      report.error = DescribeLinkFailure(kit);
+      break;
+  }
+  return report;
+}
+
+// The session: the kit open, the steps in order, the kit closed.
+int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const Output& output,
+               const DeferredStopSignals& signals) {
+  MessageLog log;
+  const Reporter reporter([&log, &output](const Message& message) {
+    ++log.count;
+    log.last = message.text;
+    output.Error(message.detail.empty() ? message.text : message.text + "\n" + message.detail);
+  });
+  Kit kit(driver, reporter, clock);
+  if (const KitOpen open = kit.Open(); !open.Ok()) {
+    output.Step(OpenFailure(open, kit));
+    return kExitLinkFailed;
+  }
+  int exitCode = kExitDone;
+  StepRunner runner(kit, log);
+  for (const Step& step : invocation.steps) {
+    if (const int signal = signals.Pending(); signal != 0) {
+      // The shell's code for a signal, should it be ignored and never end us.
+      output.Error("stopped by a signal before '" + DescribeStep(step) + "'");
+      exitCode = 128 + signal;
+      break;
+    }
+    const StepReport report = runner.Run(step);
+    output.Step(report);
+    exitCode = report.exitCode;
+    if (exitCode != kExitDone) break;
+  }
+  const bool failedBefore = kit.LinkFailed();
+  kit.Close();
+  if (kit.LinkFailed() && !failedBefore) {
+    StepReport close;
+    close.step = "close";
+    close.exitCode = kExitLinkFailed;
+    close.error = DescribeLinkFailure(kit);
+    output.Step(close);
+    if (exitCode == kExitDone) exitCode = kExitLinkFailed;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Invocation invocation = ParseInvocation(args);
+  const Output output(invocation.options, out, err);
+  switch (invocation.action) {
+    case Invocation::Action::Help:
+      std::fputs(UsageText().c_str(), out);
+      return kExitDone;
+    case Invocation::Action::Version:
+      std::fputs(VersionText().c_str(), out);
+      return kExitDone;
+    case Invocation::Action::Error:
+      output.Error(invocation.error + "\n(quillonctl --help lists the steps and options)");
+      return kExitUsage;
+    case Invocation::Action::Run:
+      break;
+  }
+  const Inputs inputs = PrepareInputs(invocation);
+  if (!inputs.error.empty()) {
+    output.Error(inputs.error);
+    return kExitUsage;
+  }
+
+  // A stop signal ends the process only once the kit is closed and the
+  // simulated kit's state is kept.
+  const DeferredStopSignals signals;
+
+  // On a simulated kit that does not wait, time moves by the sleeps alone.
+  std::unique_ptr<Clock> clock;
+  if (invocation.options.sim.noWait) {
+    clock = std::make_unique<ManualClock>();
+  } else {
+    clock = std::make_unique<SteadyClock>();
+  }
+  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock);
+  if (driver.driver == nullptr) {
+    output.Error(driver.error);
+    return driver.badTrace ? kExitUsage : kExitLinkFailed;
+  }
+  const int exitCode = RunSession(invocation, *driver.driver, *clock, output, signals);
+
+  if (driver.sim && !invocation.options.sim.statePath.empty()) {
+    std::string error;
+    if (!SaveSimState(invocation.options.sim.statePath, StateOf(*driver.sim), driver.sim->Counts().writes, error)) {
+      output.Error("--sim-state: " + error);
+      return exitCode == kExitDone ? kExitUsage : exitCode;
+    }
+  }
+  return exitCode;
+}
+
+}  // namespace quillon::cli

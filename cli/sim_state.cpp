@@ -1,0 +1,89 @@
+#include "cli/sim_state.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace quillon::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kTrimOffset = 127;
+
+}  // namespace
+
+SimStateLoad LoadSimState(const std::string& path) {
+  SimStateLoad result;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return result;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string where = path + ": ";
+  try {
+    const Json doc = Json::parse(text.str());
+    SimState state;
+    const std::string part = doc.at("part").get<std::string>();
+    const auto parsed = ParseChipPart(part);
+    if (!parsed) {
+      result.error = where + "unknown part \"" + part + "\"";
+      return result;
+    }
+    state.part = *parsed;
+    const int config = doc.at("config").get<int>();
+    const int trim = doc.at("trim_code").get<int>();
+    if (config < 0 || config > 0xFF || trim < 0 || trim > 0xFF) {
+      result.error = where + "\"config\" and \"trim_code\" must be 0..255";
+      return result;
+    }
+    state.config = static_cast<std::uint8_t>(config & 0x7F);
+    state.trimCode = static_cast<std::uint8_t>(trim);
+    result.state = state;
+  } catch (const Json::exception& e) {
+    result.error = where + "not a simulated kit state (" + e.what() + ")";
+  }
+  return result;
+}
+
+bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error) {
+  Json doc;
+  doc["part"] = NameOf(state.part);
+  doc["config"] = state.config;
+  doc["trim_code"] = state.trimCode;
+  doc["bus_writes"] = busWrites;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out << doc.dump(2) << "\n";
+  if (out) out.flush();
+  if (!out) {
+    error = "cannot write \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimState>& kept) {
+  SimKitOptions options;
+  if (kept) {
+    options.part = kept->part;
+    options.config = static_cast<std::uint8_t>(kept->config & 0x7F);
+    options.trim = kept->trimCode;
+  }
+  if (setup.partGiven || !kept) options.part = setup.part;
+  if (setup.config) options.config = *setup.config;
+  if (setup.trim) options.trim = static_cast<std::uint8_t>(*setup.trim + kTrimOffset);
+  options.configFaults.stuckMask = setup.stuckMask;
+  options.configFaults.stuckValue = setup.stuckValue;
+  options.configFaults.flickerMask = setup.flickerMask;
+  options.faults.writes.at = setup.failWriteAt;
+  options.faults.pinReads.at = setup.failPinReadAt;
+  return options;
+}
+
+SimState StateOf(const SimKit& kit) {
+  // As a read shows them: bit 7 tells the part, stuck bits read stuck.
+  return SimState{kit.Part(), kit.Config(), kit.Trim()};
+}
+
+}  // namespace quillon::cli

@@ -1,0 +1,43 @@
+#pragma once
+// The simulated chip's registers kept in a small JSON file between calls,
+// so a test can set a chip up, run several quillonctl calls on it and look
+// at what it holds afterwards:
+//
+//   {"part": "ZT7410C", "config": 131, "trim_code": 139, "bus_writes": 412}
+//
+// "config" is the byte a read shows (bit 7: the part), "trim_code" the trim
+// register (the trim value + 127). "bus_writes" is written only: the bus
+// writes of the latest call.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "chip/config_register.h"
+#include "cli/steps.h"
+#include "sim/sim_kit.h"
+
+namespace quillon::cli {
+
+struct SimState {
+  ChipPart part = ChipPart::ZT7410C;
+  std::uint8_t config = 0;
+  std::uint8_t trimCode = 127;
+};
+
+struct SimStateLoad {
+  std::optional<SimState> state;  // empty when the file does not exist yet
+  std::string error;              // a file that exists but cannot be used
+};
+
+SimStateLoad LoadSimState(const std::string& path);
+bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error);
+
+// The simulated kit the options and a kept state ask for: the state file's
+// chip, then what --sim-part, --sim-config and --sim-trim say.
+SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimState>& kept);
+
+// What the simulated kit holds now.
+SimState StateOf(const SimKit& kit);
+
+}  // namespace quillon::cli

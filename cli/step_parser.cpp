@@ -1,0 +1,305 @@
+#include "cli/step_parser.h"
+
+#include <charconv>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "chip/driver_table.h"
+#include "chip/trim_text.h"
+
+namespace quillon::cli {
+namespace {
+
+std::string Choices(std::span<const std::string_view> names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+constexpr std::string_view kStepNames[] = {"read", "program", "trim", "power", "reset", "trig"};
+
+bool NeedsSupply(const Step& step) {
+  return !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step);
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+  Invocation Run() {
+    // --help and --version win wherever they stand, whatever else is wrong.
+    for (const std::string& word : args_) {
+      if (word == "--help" || word == "-h") return Only(Invocation::Action::Help);
+    }
+    for (const std::string& word : args_) {
+      if (word == "--version") return Only(Invocation::Action::Version);
+    }
+    result_.options.driver = std::string(DefaultDriverName());
+    while (ok_ && at_ < args_.size()) {
+      const std::string& word = args_[at_++];
+      if (word.rfind("-", 0) == 0 && !(word.size() > 1 && word[1] >= '0' && word[1] <= '9')) {
+        Option(word);
+      } else {
+        StepWord(word);
+      }
+    }
+    if (ok_) Check();
+    return std::move(result_);
+  }
+
+ private:
+  Invocation Only(Invocation::Action action) {
+    Invocation result;
+    result.action = action;
+    return result;
+  }
+
+  void Fail(std::string error) {
+    if (!ok_) return;
+    ok_ = false;
+    result_.action = Invocation::Action::Error;
+    result_.error = std::move(error);
+  }
+
+  // The next word, as the value of what names it.
+  bool Next(const std::string& what, std::string& value) {
+    if (at_ >= args_.size()) {
+      Fail(what + " needs a value");
+      return false;
+    }
+    value = args_[at_++];
+    return true;
+  }
+
+  void StepWord(const std::string& word) {
+    std::string value;
+    if (word == "read") {
+      result_.steps.emplace_back(ReadStep{});
+    } else if (word == "program") {
+      result_.steps.emplace_back(ProgramStep{});
+    } else if (word == "trim") {
+      if (!Next("step 'trim'", value)) return;
+      if (value == "read") {
+        result_.steps.emplace_back(TrimReadStep{});
+        return;
+      }
+      long long trim = 0;
+      if (value.find("0x") != std::string::npos || !ParseWholeNumber(value, trim)) {
+        return Fail("step 'trim': '" + value + "' is neither 'read' nor a whole number from -127 to 127");
+      }
+      if (trim < kTrimMin || trim > kTrimMax) {
+        return Fail("step 'trim': " + value + " is outside -127..127");
+      }
+      result_.steps.emplace_back(TrimStep{static_cast<int>(trim)});
+    } else if (word == "power") {
+      if (!Next("step 'power'", value)) return;
+      if (value != "on" && value != "off") return Fail("step 'power': '" + value + "' is neither 'on' nor 'off'");
+      result_.steps.emplace_back(PowerStep{value == "on"});
+    } else if (word == "reset" || word == "trig") {
+      const Pin pin = word == "reset" ? Pin::ResetB : Pin::TrigB;
+      if (!Next("step '" + word + "'", value)) return;
+      PinAction action = PinAction::High;
+      if (value == "lo") {
+        action = PinAction::Low;
+      } else if (value == "pulse" && pin == Pin::TrigB) {
+        action = PinAction::Pulse;
+      } else if (value != "hi") {
+        return Fail("step '" + word + "': '" + value + "' is not " + (pin == Pin::TrigB ? "hi, lo or pulse" : "hi or lo"));
+      }
+      result_.steps.emplace_back(PinStep{pin, action});
+    } else {
+      Fail("unknown step '" + word + "' (" + Choices(kStepNames) + ")");
+    }
+  }
+
+  void Option(const std::string& word) {
+    std::string name = word;
+    std::string value;
+    bool inlineValue = false;
+    if (const auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = word.substr(0, eq);
+      value = word.substr(eq + 1);
+      inlineValue = true;
+    }
+    auto flag = [&](bool& field) {
+      if (inlineValue) return Fail("option '" + name + "' takes no value");
+      field = true;
+    };
+    auto take = [&]() { return inlineValue || Next("option '" + name + "'", value); };
+
+    Options& o = result_.options;
+    if (name == "--json") return flag(o.json);
+    if (name == "--quiet") return flag(o.quiet);
+    if (name == "--sim-no-wait") {
+      SimOption(name);
+      return flag(o.sim.noWait);
+    }
+    static constexpr std::string_view kValued[] = {
+        "--driver",       "--trace",         "--sim-part",  "--sim-config", "--sim-trim",
+        "--sim-fail-write", "--sim-fail-pin-read", "--sim-stuck", "--sim-flicker", "--sim-state", "--save",
+        "--counter",      "--mode",          "--power",     "--trip",       "--from"};
+    bool valued = false;
+    for (std::string_view known : kValued) valued = valued || name == known;
+    if (!valued) return Fail("unknown option '" + word + "'");
+    if (!take()) return;
+
+    if (name == "--driver") {
+      if (FindDriver(value) == nullptr) return Fail("unknown driver '" + value + "' (" + DriverNameList() + ")");
+      o.driver = value;
+    } else if (name == "--trace") {
+      if (value.empty()) return Fail("option '--trace' needs a file name");
+      o.tracePath = value;
+    } else if (name.rfind("--sim-", 0) == 0) {
+      SimOption(name);
+      SimValue(name, value);
+    } else if (name == "--save") {
+      ReadStep* read = StepOf<ReadStep>(name, "read");
+      if (read == nullptr) return;
+      if (!read->savePath.empty()) return Fail("option '--save' is given twice for one 'read'");
+      if (value.empty()) return Fail("option '--save' needs a file name");
+      read->savePath = value;
+    } else {
+      ProgramOption(name, value);
+    }
+  }
+
+  template <typename T>
+  T* StepOf(const std::string& option, const char* stepName) {
+    T* step = result_.steps.empty() ? nullptr : std::get_if<T>(&result_.steps.back());
+    if (step == nullptr) Fail("option '" + option + "' belongs after the step '" + stepName + "'");
+    return step;
+  }
+
+  template <typename T, typename Parse>
+  void Field(std::optional<T>& field, const std::string& name, const std::string& value, Parse parse,
+             std::span<const std::string_view> names) {
+    if (field) return Fail("option '" + name + "' is given twice for one 'program'");
+    const auto parsed = parse(value);
+    if (!parsed) return Fail("option '" + name + "': unknown value '" + value + "' (" + Choices(names) + ")");
+    field = *parsed;
+  }
+
+  void ProgramOption(const std::string& name, const std::string& value) {
+    ProgramStep* program = StepOf<ProgramStep>(name, "program");
+    if (program == nullptr) return;
+    if (name == "--counter") return Field(program->counter, name, value, ParseCounter, CounterNames());
+    if (name == "--mode") return Field(program->mode, name, value, ParseOpMode, OpModeNames());
+    if (name == "--power") return Field(program->power, name, value, ParsePowerMode, PowerModeNames());
+    if (name == "--trip") return Field(program->trip, name, value, ParseTripLevels, TripLevelNames());
+    if (!program->fromPath.empty()) return Fail("option '--from' is given twice for one 'program'");
+    if (value.empty()) return Fail("option '--from' needs a file name");
+    program->fromPath = value;
+  }
+
+  void SimOption(const std::string& name) {
+    result_.options.simGiven = true;
+    if (firstSimOption_.empty()) firstSimOption_ = name;
+  }
+
+  bool Number(const std::string& name, const std::string& value, long long min, long long max,
+              long long& number) {
+    if (!ParseWholeNumber(value, number) || number < min || number > max) {
+      Fail("option '" + name + "': '" + value + "' is not a whole number from " + std::to_string(min) + " to " +
+           std::to_string(max));
+      return false;
+    }
+    return true;
+  }
+
+  void SimValue(const std::string& name, const std::string& value) {
+    SimSetup& sim = result_.options.sim;
+    long long number = 0;
+    if (name == "--sim-part") {
+      const auto part = ParseChipPart(value);
+      if (!part) return Fail("option '--sim-part': unknown chip part '" + value + "' (ZT7410 or ZT7410C)");
+      sim.part = *part;
+      sim.partGiven = true;
+    } else if (name == "--sim-config") {
+      if (Number(name, value, 0, 0x7F, number)) sim.config = static_cast<std::uint8_t>(number);
+    } else if (name == "--sim-trim") {
+      if (Number(name, value, kTrimMin, kTrimMax, number)) sim.trim = static_cast<int>(number);
+    } else if (name == "--sim-fail-write") {
+      if (Number(name, value, 1, 1'000'000, number)) sim.failWriteAt = static_cast<int>(number);
+    } else if (name == "--sim-fail-pin-read") {
+      if (Number(name, value, 1, 1'000'000, number)) sim.failPinReadAt = static_cast<int>(number);
+    } else if (name == "--sim-stuck") {
+      const auto colon = value.find(':');
+      long long mask = 0;
+      long long bits = 0;
+      if (colon == std::string::npos || !ParseWholeNumber(value.substr(0, colon), mask) ||
+          !ParseWholeNumber(value.substr(colon + 1), bits) || mask < 1 || mask > 0x7F || bits < 0 || bits > 0xFF) {
+        return Fail("option '--sim-stuck': '" + value + "' is not MASK:VALUE (for example 0x08:0)");
+      }
+      sim.stuckMask = static_cast<std::uint8_t>(mask);
+      sim.stuckValue = static_cast<std::uint8_t>(bits & mask);
+    } else if (name == "--sim-flicker") {
+      if (Number(name, value, 1, 0x7F, number)) sim.flickerMask = static_cast<std::uint8_t>(number);
+    } else if (name == "--sim-state") {
+      if (value.empty()) return Fail("option '--sim-state' needs a file name");
+      sim.statePath = value;
+    } else {
+      Fail("unknown option '" + name + "'");
+    }
+  }
+
+  void Check() {
+    const Options& o = result_.options;
+    if (result_.steps.empty()) return Fail("no step given (see --help)");
+    if (o.json && o.quiet) return Fail("options '--json' and '--quiet' exclude each other");
+    if (o.simGiven && o.driver != "sim") return Fail("option '" + firstSimOption_ + "' applies to '--driver sim' only");
+    bool supplyOff = false;
+    for (const Step& step : result_.steps) {
+      if (const auto* program = std::get_if<ProgramStep>(&step)) {
+        if (!program->fromPath.empty() && program->AnyFieldGiven()) {
+          return Fail("step 'program': '--from' takes every field from the file; give no --counter, --mode, "
+                      "--power or --trip with it");
+        }
+        if (program->fromPath.empty() && !program->AnyFieldGiven()) {
+          return Fail("step 'program' needs --from FILE or at least one of --counter, --mode, --power, --trip");
+        }
+      }
+      if (const auto* power = std::get_if<PowerStep>(&step)) supplyOff = !power->on;
+      if (supplyOff && NeedsSupply(step)) {
+        return Fail("step '" + DescribeStep(step) + "' needs the supply on, but an earlier 'power off' switched it "
+                    "off (add 'power on' before it)");
+      }
+    }
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+  Invocation result_;
+  std::string firstSimOption_;
+};
+
+}  // namespace
+
+bool ParseWholeNumber(const std::string& text, long long& value) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  int base = 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  if (digits.empty() || digits[0] == '-' || digits[0] == '+') return false;
+  long long parsed = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed, base);
+  if (error != std::errc() || end != digits.data() + digits.size()) return false;
+  value = negative ? -parsed : parsed;
+  return true;
+}
+
+Invocation ParseInvocation(const std::vector<std::string>& args) { return Parser(args).Run(); }
+
+}  // namespace quillon::cli

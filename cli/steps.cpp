@@ -1,0 +1,61 @@
+#include "cli/steps.h"
+
+namespace quillon::cli {
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+
+std::string PinActionName(PinAction action) {
+  switch (action) {
+    case PinAction::High: return "hi";
+    case PinAction::Low: return "lo";
+    case PinAction::Pulse: return "pulse";
+  }
+  return {};
+}
+
+template <typename T>
+void AddField(std::string& text, const char* option, const std::optional<T>& field) {
+  if (field) text += std::string(" ") + option + " " + std::string(NameOf(*field));
+}
+
+}  // namespace
+
+std::string StepName(const Step& step) {
+  return std::visit(Overloaded{
+                        [](const ReadStep&) -> std::string { return "read"; },
+                        [](const ProgramStep&) -> std::string { return "program"; },
+                        [](const TrimStep&) -> std::string { return "trim"; },
+                        [](const TrimReadStep&) -> std::string { return "trim read"; },
+                        [](const PowerStep&) -> std::string { return "power"; },
+                        [](const PinStep& pin) -> std::string { return pin.pin == Pin::ResetB ? "reset" : "trig"; },
+                    },
+                    step);
+}
+
+std::string DescribeStep(const Step& step) {
+  std::string text = StepName(step);
+  std::visit(Overloaded{
+                 [&](const ReadStep& read) {
+                   if (!read.savePath.empty()) text += " --save " + read.savePath;
+                 },
+                 [&](const ProgramStep& program) {
+                   AddField(text, "--counter", program.counter);
+                   AddField(text, "--mode", program.mode);
+                   AddField(text, "--power", program.power);
+                   AddField(text, "--trip", program.trip);
+                   if (!program.fromPath.empty()) text += " --from " + program.fromPath;
+                 },
+                 [&](const TrimStep& trim) { text += " " + std::to_string(trim.value); },
+                 [&](const TrimReadStep&) {},
+                 [&](const PowerStep& power) { text += power.on ? " on" : " off"; },
+                 [&](const PinStep& pin) { text += " " + PinActionName(pin.action); },
+             },
+             step);
+  return text;
+}
+
+}  // namespace quillon::cli

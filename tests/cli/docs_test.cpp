@@ -1,0 +1,64 @@
+// The help, the manual page and the bash completion name the same options.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "chip/driver_table.h"
+#include "cli/help_text.h"
+
+namespace quillon::cli {
+namespace {
+
+std::string Slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> OptionsIn(const std::string& text) {
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*[a-z]");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    options.insert(it->str());
+  }
+  return options;
+}
+
+std::string Unescaped(std::string troff) {
+  for (std::size_t at; (at = troff.find("\\-")) != std::string::npos;) troff.replace(at, 2, "-");
+  return troff;
+}
+
+TEST(CliDocs, ManualPageAndCompletionKnowEveryOptionOfTheHelp) {
+  const std::set<std::string> help = OptionsIn(UsageText());
+  ASSERT_GT(help.size(), 15u);
+  EXPECT_EQ(OptionsIn(Unescaped(Slurp(QUILLONCTL_MANUAL_PAGE))), help);
+  std::set<std::string> completion = OptionsIn(Slurp(QUILLONCTL_COMPLETION));
+  completion.erase("--help");  // only there as an option
+  std::set<std::string> expected = help;
+  expected.erase("--help");
+  EXPECT_EQ(completion, expected);
+}
+
+TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
+  std::string names;
+  for (const DriverRow& row : DriverTable()) names += std::string(names.empty() ? "" : " ") + std::string(row.name);
+  const std::string completion = Slurp(QUILLONCTL_COMPLETION);
+  const std::regex drivers(R"re(--driver\) COMPREPLY=\(\$\(compgen -W "([^"]*)")re");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(completion, match, drivers));
+  std::set<std::string> offered, table;
+  std::istringstream a(match[1].str()), b(names);
+  for (std::string w; a >> w;) offered.insert(w);
+  for (std::string w; b >> w;) table.insert(w);
+  EXPECT_EQ(offered, table);
+}
+
+}  // namespace
+}  // namespace quillon::cli

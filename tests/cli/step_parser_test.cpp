@@ -1,0 +1,172 @@
+#include "cli/step_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quillon::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string Steps(const Invocation& invocation) {
+  std::string text;
+  for (const Step& step : invocation.steps) text += (text.empty() ? "" : " | ") + DescribeStep(step);
+  return text;
+}
+
+struct StepCase {
+  Args args;
+  std::string steps;  // the steps as parsed, " | " between them
+};
+
+const StepCase kStepCases[] = {
+    {{"read"}, "read"},
+    {{"read", "--save", "a.json"}, "read --save a.json"},
+    {{"read", "--save=a.json"}, "read --save a.json"},
+    {{"program", "--counter", "1k", "--mode", "Monostable"}, "program --counter 1K --mode monostable"},
+    {{"program", "--power=low", "--trip", "LOW", "--counter", "100K"}, "program --counter 100K --power low --trip low"},
+    {{"program", "--from", "s.json"}, "program --from s.json"},
+    {{"trim", "-127"}, "trim -127"},
+    {{"trim", "+12"}, "trim 12"},
+    {{"trim", "127"}, "trim 127"},
+    {{"trim", "read"}, "trim read"},
+    {{"power", "on", "read", "trim", "12", "trim", "read"}, "power on | read | trim 12 | trim read"},
+    {{"reset", "lo", "reset", "hi", "trig", "pulse", "trig", "hi", "trig", "lo"},
+     "reset lo | reset hi | trig pulse | trig hi | trig lo"},
+    {{"power", "off", "power", "on", "read"}, "power off | power on | read"},
+    {{"power", "off", "reset", "lo"}, "power off | reset lo"},
+    {{"--json", "read", "--driver", "sim", "trim", "read"}, "read | trim read"},
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  for (const std::string& arg : c.args) *os << arg << ' ';
+}
+
+class StepGrammar : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepGrammar, ParsesTheStepsInOrder) {
+  const Invocation invocation = ParseInvocation(GetParam().args);
+  ASSERT_EQ(invocation.action, Invocation::Action::Run) << invocation.error;
+  EXPECT_EQ(Steps(invocation), GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, StepGrammar, ::testing::ValuesIn(kStepCases));
+
+struct ErrorCase {
+  Args args;
+  std::string error;  // the whole message
+};
+
+const ErrorCase kErrorCases[] = {
+    {{}, "no step given (see --help)"},
+    {{"rd"}, "unknown step 'rd' (read, program, trim, power, reset or trig)"},
+    {{"trim"}, "step 'trim' needs a value"},
+    {{"trim", "128"}, "step 'trim': 128 is outside -127..127"},
+    {{"trim", "-128"}, "step 'trim': -128 is outside -127..127"},
+    {{"trim", "12x"}, "step 'trim': '12x' is neither 'read' nor a whole number from -127 to 127"},
+    {{"trim", "0x10"}, "step 'trim': '0x10' is neither 'read' nor a whole number from -127 to 127"},
+    {{"power", "of"}, "step 'power': 'of' is neither 'on' nor 'off'"},
+    {{"reset", "pulse"}, "step 'reset': 'pulse' is not hi or lo"},
+    {{"trig", "up"}, "step 'trig': 'up' is not hi, lo or pulse"},
+    {{"program"}, "step 'program' needs --from FILE or at least one of --counter, --mode, --power, --trip"},
+    {{"program", "--counter", "2K"}, "option '--counter': unknown value '2K' (1, 10, 100, 1K, 10K, 100K or 1M)"},
+    {{"program", "--mode", "bistable"}, "option '--mode': unknown value 'bistable' (astable or monostable)"},
+    {{"program", "--power", "high"}, "option '--power': unknown value 'high' (micro or low)"},
+    {{"program", "--trip", "high"}, "option '--trip': unknown value 'high' (standard or low)"},
+    {{"program", "--mode", "astable", "--mode", "monostable"}, "option '--mode' is given twice for one 'program'"},
+    {{"program", "--from", "a.json", "--counter", "1"},
+     "step 'program': '--from' takes every field from the file; give no --counter, --mode, --power or --trip with it"},
+    {{"read", "--counter", "1"}, "option '--counter' belongs after the step 'program'"},
+    {{"--save", "x.json", "read"}, "option '--save' belongs after the step 'read'"},
+    {{"read", "--save", "a", "--save", "b"}, "option '--save' is given twice for one 'read'"},
+    {{"read", "--bogus"}, "unknown option '--bogus'"},
+    {{"read", "-x"}, "unknown option '-x'"},
+    {{"read", "--json=yes"}, "option '--json' takes no value"},
+    {{"read", "--driver", "usb"}, "unknown driver 'usb' (d2xx, libftdi or sim)"},
+    {{"read", "--driver"}, "option '--driver' needs a value"},
+    {{"read", "--json", "--quiet"}, "options '--json' and '--quiet' exclude each other"},
+    {{"read", "--sim-config", "3"}, "option '--sim-config' applies to '--driver sim' only"},
+    {{"--driver", "sim", "--sim-config", "0x80", "read"},
+     "option '--sim-config': '0x80' is not a whole number from 0 to 127"},
+    {{"--driver", "sim", "--sim-trim", "200", "read"},
+     "option '--sim-trim': '200' is not a whole number from -127 to 127"},
+    {{"--driver", "sim", "--sim-fail-write", "0", "read"},
+     "option '--sim-fail-write': '0' is not a whole number from 1 to 1000000"},
+    {{"--driver", "sim", "--sim-stuck", "8", "read"}, "option '--sim-stuck': '8' is not MASK:VALUE (for example 0x08:0)"},
+    {{"--driver", "sim", "--sim-part", "ZT555", "read"},
+     "option '--sim-part': unknown chip part 'ZT555' (ZT7410 or ZT7410C)"},
+    {{"power", "off", "read"},
+     "step 'read' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
+    {{"power", "off", "trim", "3"},
+     "step 'trim 3' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
+    // A bad word late on the line stops the whole line.
+    {{"read", "program", "--counter", "1K", "trim", "300"}, "step 'trim': 300 is outside -127..127"},
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  for (const std::string& arg : c.args) *os << arg << ' ';
+}
+
+class BadCommandLine : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(BadCommandLine, NamesTheBadArgument) {
+  const Invocation invocation = ParseInvocation(GetParam().args);
+  EXPECT_EQ(invocation.action, Invocation::Action::Error);
+  EXPECT_EQ(invocation.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BadCommandLine, ::testing::ValuesIn(kErrorCases));
+
+TEST(CliOptions, TakesEveryOptionAnywhereOnTheLine) {
+  const Invocation i = ParseInvocation({"--driver", "sim", "read", "--sim-part", "zt7410", "--sim-config", "0x2D",
+                                        "--sim-trim", "-5", "--sim-fail-write=7", "--sim-fail-pin-read", "3",
+                                        "--sim-stuck", "0x08:0xFF", "--sim-flicker", "0x21", "--sim-state", "s.json", "--sim-no-wait",
+                                        "--trace", "t.vcd", "--json"});
+  ASSERT_EQ(i.action, Invocation::Action::Run) << i.error;
+  EXPECT_EQ(i.options.driver, "sim");
+  EXPECT_EQ(i.options.sim.part, ChipPart::ZT7410);
+  EXPECT_EQ(i.options.sim.config, 0x2D);
+  EXPECT_EQ(i.options.sim.trim, -5);
+  EXPECT_EQ(i.options.sim.failWriteAt, 7);
+  EXPECT_EQ(i.options.sim.failPinReadAt, 3);
+  EXPECT_EQ(i.options.sim.stuckMask, 0x08);
+  EXPECT_EQ(i.options.sim.stuckValue, 0x08);  // only the bits of the mask
+  EXPECT_EQ(i.options.sim.flickerMask, 0x21);
+  EXPECT_EQ(i.options.sim.statePath, "s.json");
+  EXPECT_TRUE(i.options.sim.noWait);
+  EXPECT_EQ(i.options.tracePath, "t.vcd");
+  EXPECT_TRUE(i.options.json);
+  EXPECT_FALSE(i.options.quiet);
+}
+
+TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
+  EXPECT_EQ(ParseInvocation({"trim", "999", "--help"}).action, Invocation::Action::Help);
+  EXPECT_EQ(ParseInvocation({"-h"}).action, Invocation::Action::Help);
+  EXPECT_EQ(ParseInvocation({"bogus", "--version"}).action, Invocation::Action::Version);
+  EXPECT_EQ(ParseInvocation({"--version", "--help"}).action, Invocation::Action::Help);
+}
+
+struct NumberCase {
+  const char* text;
+  bool ok;
+  long long value;
+};
+
+TEST(CliNumbers, AreWholeDecimalOrHexNumbers) {
+  const NumberCase cases[] = {{"0", true, 0},       {"-12", true, -12}, {"+12", true, 12}, {"0x2D", true, 45},
+                              {"0X2d", true, 45},   {"", false, 0},     {"-", false, 0},   {"0x", false, 0},
+                              {"12 ", false, 0},    {"1.5", false, 0},  {"--1", false, 0}, {"0x-1", false, 0}};
+  for (const NumberCase& c : cases) {
+    long long value = 0;
+    EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillon::cli
