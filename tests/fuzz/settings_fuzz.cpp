@@ -45,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // for the negative one it wraps to.
     const auto& trim = doc.at("trim");
     FUZZ_CHECK(trim.is_number_integer());
-    FUZZ_CHECK(trim.is_number_unsigned() ? *s.trim >= 0 && trim.get<std::uint64_t>() == static_cast<std::uint64_t>(*s.trim)
-                                         : trim.get<std::int64_t>() == *s.trim);
+    if (trim.is_number_unsigned()) {
+      FUZZ_CHECK(*s.trim >= 0 && trim.get<std::uint64_t>() == static_cast<std::uint64_t>(*s.trim));
+    } else {
+      FUZZ_CHECK(trim.get<std::int64_t>() == *s.trim);
+    }
   }
 
   const std::string written = quillon::FormatSettings(s);
