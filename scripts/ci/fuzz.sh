@@ -48,7 +48,7 @@ for t in "${targets[@]}"; do
   fi
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   units="$(find "$corpus" -type f | wc -l)"
-  summary+=("fuzz: $t: ${runs:-?} runs in ${seconds}s, $units new corpus units, $result")
+  summary+=("fuzz: $t: ${runs:-?} runs (${seconds}s at most), $units new corpus units, $result")
 done
 printf '%s\n' "${summary[@]}"
 exit "$status"
