@@ -3,6 +3,7 @@
 #include <utility>
 
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -14,9 +15,19 @@ namespace quillon {
 namespace {
 
 #if defined(_WIN32)
+// The file name is UTF-8; Windows takes it as UTF-16.
+std::wstring Wide(const std::string& text) {
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+// The program's own folder and System32 only: a DLL of that name planted in
+// the current folder or on PATH is never loaded.
 void* OpenLibrary(const std::string& name) {
-  return reinterpret_cast<void*>(::LoadLibraryExA(
-      name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+  return reinterpret_cast<void*>(::LoadLibraryExW(
+      Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
 }
 void* FindSymbol(void* library, const char* name) {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));

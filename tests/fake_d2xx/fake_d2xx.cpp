@@ -1,5 +1,5 @@
 // A stand-in for the vendor's D2XX library, loaded by the tests through the
-// same dlopen path as the real one. It exports the ten entry points with
+// same loading path as the real one (dlopen, or LoadLibraryExW on Windows). It exports the ten entry points with
 // their published signatures; a build with FAKE_D2XX_LACKS_<name> defined
 // leaves that one out. A few fake_d2xx_* exports let a test choose the
 // status each entry point returns and see what the library was called with.
@@ -10,13 +10,13 @@
 #include <type_traits>
 
 #include "link/d2xx_types.h"
+#include "tests/fake_d2xx/fake_export.h"
 
 using quillon::DWORD;
 using quillon::FT_HANDLE;
 using quillon::FT_STATUS;
 using quillon::UCHAR;
 
-#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 

@@ -1,7 +1,12 @@
 // The binding over the real loading path: fake D2XX libraries built by the
 // test suite, loaded by file name through D2xxLibraryDriver.
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -24,12 +29,24 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The test's own handle on a loaded fake: its control exports. dlopen of a
+#if defined(_WIN32)
+void* OpenFake(const char* path) { return ::LoadLibraryA(path); }
+void* FakeSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void* AlreadyLoaded(const char* path) { return ::GetModuleHandleA(path); }
+#else
+void* OpenFake(const char* path) { return ::dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void* FakeSymbol(void* library, const char* name) { return ::dlsym(library, name); }
+void* AlreadyLoaded(const char* path) { return ::dlopen(path, RTLD_NOW | RTLD_NOLOAD); }
+#endif
+
+// The test's own handle on a loaded fake: its control exports. Opening a
 // file that is already loaded gives the same library, so this sees the state
 // that the binding's calls leave behind.
 class FakeLibrary {
  public:
-  explicit FakeLibrary(const char* path) : handle_(::dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  explicit FakeLibrary(const char* path) : handle_(OpenFake(path)) {}
   void* Handle() const { return handle_; }
   void Reset() { Sym<void (*)()>("fake_d2xx_reset")(); }
   void SetStatus(const char* entry, FT_STATUS status) {
@@ -43,7 +60,7 @@ class FakeLibrary {
  private:
   template <typename Fn>
   Fn Sym(const char* name) {
-    void* symbol = handle_ != nullptr ? ::dlsym(handle_, name) : nullptr;
+    void* symbol = handle_ != nullptr ? FakeSymbol(handle_, name) : nullptr;
     if (symbol == nullptr) throw std::runtime_error(std::string("fake control missing: ") + name);
     return reinterpret_cast<Fn>(symbol);
   }
@@ -173,12 +190,43 @@ TEST_F(LibraryTest, AbsentLibraryStartUpOrder) {
                                         "FT_Write is not valid!"}));
 }
 
-TEST(LoadFailureMessage, NamesTheLibraryFile) {
-  const std::string head = std::string("Error: Can't Load ") + D2xxLibraryDriver::DefaultFileName() +
-                           " drivers.  \n\n";
-  EXPECT_EQ(D2xxLibraryDriver::LoadFailureMessage().rfind(head, 0), 0u);
+// The text the user sees when the library cannot be loaded, letter for
+// letter, with the library's file name.
+TEST(LoadFailureMessage, IsThisSystemsText) {
+#if defined(_WIN32)
+  EXPECT_STREQ(D2xxLibraryDriver::DefaultFileName(), "Ftd2xx.dll");
+  EXPECT_EQ(D2xxLibraryDriver::LoadFailureMessage(),
+            "Error: Can't Load ftd2xx.dll drivers.  \n\n"
+            "        Connect a DLP-USB245M board, and\n"
+            "        direct the wizard to the location of the DLL files when \n"
+            "        prompted and run this program again. \n\n"
+            "        If the VCP drivers are installed, they must first be \n"
+            "        uninstalled using the uninstall program located in the \n"
+            "        folder that contains the VCP drivers.");
+#else
+  EXPECT_STREQ(D2xxLibraryDriver::DefaultFileName(), "libftd2xx.so");
+  EXPECT_EQ(D2xxLibraryDriver::LoadFailureMessage(),
+            "Error: Can't Load libftd2xx.so drivers.  \n\n"
+            "        Install FTDI's D2XX library for Linux, put libftd2xx.so\n"
+            "        in a folder the dynamic loader searches (or name that \n"
+            "        folder in LD_LIBRARY_PATH) and run this program again. \n\n"
+            "        If the kernel's ftdi_sio serial driver holds the board, \n"
+            "        unload it first (sudo rmmod ftdi_sio), or use the \n"
+            "        libftdi driver instead (--driver libftdi).");
+#endif
 }
 
+#if defined(_WIN32)
+// The default driver finds the vendor's file name in the program's own
+// folder, where the build puts a fake under that name.
+TEST_F(LibraryTest, DefaultDriverLoadsTheVendorFileNameFromTheProgramsFolder) {
+  D2xxLibraryDriver driver;
+  EXPECT_EQ(driver.FileName(), "Ftd2xx.dll");
+  EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(d2xx.Binding.LibraryHandle, AlreadyLoaded(kFakeD2xxBareName));
+}
+#else
 // The default driver finds the vendor's file name through the loader's
 // search; ctest puts the folder of a fake under that name on the path.
 TEST_F(LibraryTest, DefaultDriverLoadsTheVendorFileNameThroughTheLoaderSearch) {
@@ -190,8 +238,9 @@ TEST_F(LibraryTest, DefaultDriverLoadsTheVendorFileNameThroughTheLoaderSearch) {
   EXPECT_EQ(driver.FileName(), "libftd2xx.so");
   EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
   EXPECT_TRUE(messages.messages.empty());
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, ::dlopen(kFakeD2xxBareName, RTLD_NOW | RTLD_NOLOAD));
+  EXPECT_EQ(d2xx.Binding.LibraryHandle, AlreadyLoaded(kFakeD2xxBareName));
 }
+#endif
 
 // A library lacking one entry point: its message, the ones before it bound,
 // it and all after it unbound, the library kept; a guarded call on an

@@ -3,7 +3,9 @@
 // file cannot be written.
 
 #include <gtest/gtest.h>
+#ifdef QUILLON_PANEL_PROGRAM
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>

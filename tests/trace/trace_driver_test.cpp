@@ -1,8 +1,10 @@
 #include "link/trace_driver.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -263,6 +265,7 @@ TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
   EXPECT_TRUE(driver.inner.calls.empty());
 }
 
+#if !defined(_WIN32)  // permissions and symbolic links as POSIX has them
 // An earlier file at the path is replaced whole, keeps its permissions, and
 // a link to it keeps pointing at it.
 TEST(TraceDriverReplace, AnEarlierFileIsReplacedOnceTheHeaderIsWritten) {
@@ -290,13 +293,22 @@ TEST(TraceDriverReplace, AnEarlierFileIsReplacedOnceTheHeaderIsWritten) {
   std::remove(link.c_str());
   std::remove(target.c_str());
 }
+#endif
 
-INSTANTIATE_TEST_SUITE_P(Paths, TraceDriverCreate,
-                         ::testing::Values(
-                             UnwritableCase{"MissingFolder", "/nonexistent-quillon/trace.vcd", "No such file or directory"},
-                             UnwritableCase{"Folder", "/", "Is a directory"},
-                             UnwritableCase{"FullDisk", "/dev/full", "No space left on device"},
-                             UnwritableCase{"NoName", "", "No trace file name given."}),
+const UnwritableCase kUnwritable[] = {
+    {"MissingFolder", "/nonexistent-quillon/trace.vcd", "No such file or directory"},
+#if defined(_WIN32)
+    // The Windows C runtime refuses a folder as access denied, and Windows
+    // has no device that is always full.
+    {"Folder", "/", "Permission denied"},
+#else
+    {"Folder", "/", "Is a directory"},
+    {"FullDisk", "/dev/full", "No space left on device"},
+#endif
+    {"NoName", "", "No trace file name given."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, TraceDriverCreate, ::testing::ValuesIn(kUnwritable),
                          [](const auto& info) { return info.param.label; });
 
 }  // namespace

@@ -3,8 +3,10 @@
 // closing the session stamps its end.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -95,6 +97,7 @@ TEST(TraceAfterAFailedWrite, IsCompleteAndClosingStampsItsEnd) {
   EXPECT_GT(steps.back().time, failed.time);
 }
 
+#if !defined(_WIN32)  // a full disk, made by a file-size limit: POSIX only
 // Traces a link start onto a disk with room for the header and a few steps
 // only; ends the process with 0 when the bus went on regardless.
 [[noreturn]] void TraceOntoAFullDisk(const std::string& path) {
@@ -174,6 +177,7 @@ TEST(TraceDeathTest, AnEarlierTraceStaysWhenTheNewHeaderCannotBeWritten) {
   EXPECT_EQ(Leftovers(path), std::vector<std::string>{});
   std::remove(path.c_str());
 }
+#endif
 
 }  // namespace
 }  // namespace quillon::test

@@ -1,7 +1,12 @@
 #include "tests/trace/trace_steps.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 namespace quillon::test {
 namespace {
