@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "tests/trace/trace_steps.h"
@@ -19,6 +20,9 @@ struct NameCase {
   std::string given;
   std::string written;
 };
+
+// Test names show the written form: one line, no blanks.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.written; }
 
 class VcdNames : public ::testing::TestWithParam<NameCase> {};
 
