@@ -1,6 +1,7 @@
 #include "chip/settings_file.h"
 
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
@@ -21,6 +22,18 @@ int LineOf(const std::string& text, std::string_view field) {
   int line = 1;
   for (std::size_t i = 0; i < at; ++i) line += text[i] == '\n';
   return line;
+}
+
+// A whole number that fits a long long; none for anything else (the library
+// would wrap a huge unsigned number into a small negative one).
+std::optional<long long> WholeNumber(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<unsigned long long>();
+    if (n > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+    return static_cast<long long>(n);
+  }
+  if (value.is_number_integer()) return value.get<long long>();
+  return std::nullopt;
 }
 
 std::string Choices(std::span<const std::string_view> names) {
@@ -74,10 +87,13 @@ SettingsParse ParseSettings(const std::string& text) {
   Json doc;
   try {
     doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message names the line and column.
+  } catch (const Json::exception& e) {
+    // A syntax error names the line and column; a number too large for any
+    // type (1e400) says so. The library's "[json.exception...]" tag goes.
     std::string what = e.what();
-    if (const auto at = what.find("parse error"); at != std::string::npos) what.erase(0, at);
+    if (const auto at = what.find("] "); what.rfind("[json.exception.", 0) == 0 && at != std::string::npos) {
+      what.erase(0, at + 2);
+    }
     result.error = "not a settings file: " + what;
     return result;
   }
@@ -100,7 +116,7 @@ SettingsParse ParseSettings(const std::string& text) {
     r.Fail("version", "missing or not a whole number");
     return fail();
   }
-  if (version->get<long long>() != kSettingsVersion) {
+  if (WholeNumber(*version) != kSettingsVersion) {
     r.Fail("version", "version " + version->dump() + " is not supported (this program reads version " +
                           std::to_string(kSettingsVersion) + ")");
     return fail();
@@ -116,11 +132,12 @@ SettingsParse ParseSettings(const std::string& text) {
   if (!r.Name("power", ParsePowerMode, PowerModeNames(), s.config.power)) return fail();
   if (!r.Name("trip", ParseTripLevels, TripLevelNames(), s.config.trip)) return fail();
   if (const auto trim = doc.find("trim"); trim != doc.end()) {
-    if (!trim->is_number_integer() || trim->get<long long>() < -127 || trim->get<long long>() > 127) {
+    const std::optional<long long> value = WholeNumber(*trim);
+    if (!value || *value < -127 || *value > 127) {
       r.Fail("trim", "must be a whole number from -127 to 127, not " + trim->dump());
       return fail();
     }
-    s.trim = static_cast<int>(trim->get<long long>());
+    s.trim = static_cast<int>(*value);
   }
   for (const auto& item : doc.items()) {
     static constexpr std::string_view kKnown[] = {"format", "version", "part", "counter",

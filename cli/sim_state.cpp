@@ -15,15 +15,18 @@ constexpr int kTrimOffset = 127;
 }  // namespace
 
 SimStateLoad LoadSimState(const std::string& path) {
-  SimStateLoad result;
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return result;
+  if (!std::filesystem::exists(path, ec)) return {};
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  const std::string where = path + ": ";
+  return ParseSimState(text.str(), path + ": ");
+}
+
+SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
+  SimStateLoad result;
   try {
-    const Json doc = Json::parse(text.str());
+    const Json doc = Json::parse(text);
     SimState state;
     const std::string part = doc.at("part").get<std::string>();
     const auto parsed = ParseChipPart(part);
@@ -32,14 +35,21 @@ SimStateLoad LoadSimState(const std::string& path) {
       return result;
     }
     state.part = *parsed;
-    const int config = doc.at("config").get<int>();
-    const int trim = doc.at("trim_code").get<int>();
-    if (config < 0 || config > 0xFF || trim < 0 || trim > 0xFF) {
+    // Whole numbers only, compared before any conversion: a get<int>() of
+    // 4294967297 or 1e300 would wrap or be undefined.
+    const Json& config = doc.at("config");
+    const Json& trim = doc.at("trim_code");
+    auto byte = [](const Json& value) {
+      return value.is_number_unsigned() ? value.get<std::uint64_t>() <= 0xFF
+                                        : value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+                                              value.get<std::int64_t>() <= 0xFF;
+    };
+    if (!byte(config) || !byte(trim)) {
       result.error = where + "\"config\" and \"trim_code\" must be 0..255";
       return result;
     }
-    state.config = static_cast<std::uint8_t>(config & 0x7F);
-    state.trimCode = static_cast<std::uint8_t>(trim);
+    state.config = static_cast<std::uint8_t>(config.get<std::int64_t>() & 0x7F);
+    state.trimCode = static_cast<std::uint8_t>(trim.get<std::int64_t>());
     result.state = state;
   } catch (const Json::exception& e) {
     result.error = where + "not a simulated kit state (" + e.what() + ")";

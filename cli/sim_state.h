@@ -31,6 +31,8 @@ struct SimStateLoad {
 };
 
 SimStateLoad LoadSimState(const std::string& path);
+// The same for the file's text; errors begin with where (the path and ": ").
+SimStateLoad ParseSimState(const std::string& text, const std::string& where);
 bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error);
 
 // The simulated kit the options and a kept state ask for: the state file's

@@ -92,7 +92,7 @@ class Parser {
         return;
       }
       long long trim = 0;
-      if (value.find("0x") != std::string::npos || !ParseWholeNumber(value, trim)) {
+      if (value.find_first_of("xX") != std::string::npos || !ParseWholeNumber(value, trim)) {  // decimal only
         return Fail("step 'trim': '" + value + "' is neither 'read' nor a whole number from -127 to 127");
       }
       if (trim < kTrimMin || trim > kTrimMax) {

@@ -42,6 +42,36 @@ std::string CodeFor(std::size_t number) {
   return code;
 }
 
+// Names and the comment are written as given where a reader cannot take
+// them for something else; any other byte becomes "\hh" (two lower-case hex
+// digits), so every string has its own spelling: blanks and line breaks
+// (which would split a name), '$' (a keyword such as $end), '.', '[' and ']'
+// (hierarchy and bit index) and '\' itself. An empty name is "\_".
+bool Escaped(unsigned char c, bool inName) {
+  if (c == '\\' || c == '$' || c == 0x7F) return true;
+  if (c == ' ') return inName;
+  if (c < 0x20) return true;
+  return inName && (c >= 0x80 || c == '.' || c == '[' || c == ']');
+}
+
+std::string Escape(std::string_view text, bool inName) {
+  if (inName && text.empty()) return "\\_";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!Escaped(c, inName)) {
+      out += ch;
+      continue;
+    }
+    out += '\\';
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  return out;
+}
+
 std::string Reason(const std::string& path, const char* what, int error) {
   return std::string(what) + " the trace file \"" + path + "\": " + std::strerror(error);
 }
@@ -147,7 +177,7 @@ bool VcdWriter::Publish() {
 }
 
 int VcdWriter::Declare(const std::string& scope, const std::string& name, int index, char initial) {
-  signals_.push_back({scope, name, index, CodeFor(signals_.size()), initial});
+  signals_.push_back({Escape(scope, true), Escape(name, true), index, CodeFor(signals_.size()), initial});
   return static_cast<int>(signals_.size() - 1);
 }
 
@@ -155,9 +185,9 @@ bool VcdWriter::WriteHeader(const std::string& top, const std::string& comment) 
   std::string h;
   h += "$date " + LocalDate() + " $end\n";
   h += "$version Quillon bus trace $end\n";
-  if (!comment.empty()) h += "$comment " + comment + " $end\n";
+  if (!comment.empty()) h += "$comment " + Escape(comment, false) + " $end\n";
   h += "$timescale 1 us $end\n";
-  h += "$scope module " + top + " $end\n";
+  h += "$scope module " + Escape(top, true) + " $end\n";
   // Group by scope, keeping the order in which each scope first appears.
   std::vector<std::string> scopes;
   for (const Signal& s : signals_) {

@@ -14,6 +14,9 @@
 // vector ("bus [0]" .. "bus [7]"): GTKWave joins them into bus[7:0], and
 // sigrok's VCD input (PulseView), which stops reading at the first value of
 // a multi-bit vector, reads them as eight channels.
+//
+// Names and the header comment may hold any text: bytes a reader would
+// take for a separator, keyword or index are written as "\hh" escapes.
 
 #include <cstdint>
 #include <cstdio>

@@ -68,6 +68,7 @@ const ErrorCase kErrorCases[] = {
     {{"trim", "-128"}, "step 'trim': -128 is outside -127..127"},
     {{"trim", "12x"}, "step 'trim': '12x' is neither 'read' nor a whole number from -127 to 127"},
     {{"trim", "0x10"}, "step 'trim': '0x10' is neither 'read' nor a whole number from -127 to 127"},
+    {{"trim", "0X10"}, "step 'trim': '0X10' is neither 'read' nor a whole number from -127 to 127"},
     {{"power", "of"}, "step 'power': 'of' is neither 'on' nor 'off'"},
     {{"reset", "pulse"}, "step 'reset': 'pulse' is not hi or lo"},
     {{"trig", "up"}, "step 'trig': 'up' is not hi, lo or pulse"},

@@ -50,6 +50,9 @@ TEST(SettingsFile, FaultsNameTheLineAndField) {
       {head + "\"counter\": 3\n}", "line 4: field \"counter\": must be a name"},
       {head + rest + ",\n\"trim\": 128\n}", "line 8: field \"trim\": must be a whole number from -127 to 127, not 128"},
       {head + rest + ",\n\"trim\": 1.5\n}", "line 8: field \"trim\": must be a whole number from -127 to 127, not 1.5"},
+      {head + rest + ",\n\"trim\": 18446744073709551615\n}",
+       "line 8: field \"trim\": must be a whole number from -127 to 127, not 18446744073709551615"},
+      {head + rest + ",\n\"trim\": 1e400\n}", "not a settings file: number overflow parsing '1e400'"},
       {head + rest + ",\n\"part\": \"ZT7411\"\n}", "line 8: field \"part\": unknown value \"ZT7411\" (ZT7410, ZT7410C)"},
       {head + rest + ",\n\"colour\": \"red\"\n}", "line 8: field \"colour\": unknown field"},
   };

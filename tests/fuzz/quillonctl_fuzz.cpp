@@ -1,0 +1,194 @@
+// quillonctl's command line: any words give exactly one of run, help,
+// version or an error; a call that runs holds only valid values (a driver
+// of the table, trims within -127..127, register values within their bits,
+// a program step with either a file or fields) and reads back the same
+// when written out afresh; a whole number it accepts reads back as itself.
+//
+// Input: the words, separated by zero bytes.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "chip/driver_table.h"
+#include "chip/trim_text.h"
+#include "cli/step_parser.h"
+#include "cli/steps.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+using namespace quillon;
+using namespace quillon::cli;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+template <typename T>
+void AddField(std::vector<std::string>& words, const char* option, const std::optional<T>& field) {
+  if (field) words.insert(words.end(), {option, std::string(NameOf(*field))});
+}
+
+// The step as words, worked out here rather than taken from DescribeStep.
+std::vector<std::string> Words(const Step& step) {
+  std::vector<std::string> words;
+  std::visit(Overloaded{
+                 [&](const ReadStep& read) {
+                   words = {"read"};
+                   if (!read.savePath.empty()) words.insert(words.end(), {"--save", read.savePath});
+                 },
+                 [&](const ProgramStep& program) {
+                   words = {"program"};
+                   AddField(words, "--counter", program.counter);
+                   AddField(words, "--mode", program.mode);
+                   AddField(words, "--power", program.power);
+                   AddField(words, "--trip", program.trip);
+                   if (!program.fromPath.empty()) words.insert(words.end(), {"--from", program.fromPath});
+                 },
+                 [&](const TrimStep& trim) { words = {"trim", std::to_string(trim.value)}; },
+                 [&](const TrimReadStep&) { words = {"trim", "read"}; },
+                 [&](const PowerStep& power) { words = {"power", power.on ? "on" : "off"}; },
+                 [&](const PinStep& pin) {
+                   words = {pin.pin == Pin::ResetB ? "reset" : "trig",
+                            pin.action == PinAction::High ? "hi" : pin.action == PinAction::Low ? "lo" : "pulse"};
+                 },
+             },
+             step);
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
+}
+
+// The whole call written out again: every option in full, then the steps.
+std::vector<std::string> WrittenOut(const Invocation& call) {
+  const Options& o = call.options;
+  std::vector<std::string> words = {"--driver", o.driver};
+  if (!o.tracePath.empty()) words.push_back("--trace=" + o.tracePath);
+  if (o.json) words.push_back("--json");
+  if (o.quiet) words.push_back("--quiet");
+  const SimSetup& sim = o.sim;
+  auto number = [&words](const char* option, long long value) {
+    words.insert(words.end(), {option, std::to_string(value)});
+  };
+  if (sim.partGiven) words.insert(words.end(), {"--sim-part", std::string(NameOf(sim.part))});
+  if (sim.config) number("--sim-config", *sim.config);
+  if (sim.trim) number("--sim-trim", *sim.trim);
+  if (sim.failWriteAt != 0) number("--sim-fail-write", sim.failWriteAt);
+  if (sim.failPinReadAt != 0) number("--sim-fail-pin-read", sim.failPinReadAt);
+  if (sim.stuckMask != 0) {
+    words.insert(words.end(), {"--sim-stuck", std::to_string(sim.stuckMask) + ":" + std::to_string(sim.stuckValue)});
+  }
+  if (sim.flickerMask != 0) number("--sim-flicker", sim.flickerMask);
+  if (!sim.statePath.empty()) words.insert(words.end(), {"--sim-state", sim.statePath});
+  if (sim.noWait) words.push_back("--sim-no-wait");
+  for (const Step& step : call.steps) {
+    const std::vector<std::string> stepWords = Words(step);
+    words.insert(words.end(), stepWords.begin(), stepWords.end());
+  }
+  return words;
+}
+
+bool SameCall(const Invocation& a, const Invocation& b) {
+  if (a.action != b.action || a.error != b.error || WrittenOut(a) != WrittenOut(b)) return false;
+  return a.options.simGiven == b.options.simGiven;
+}
+
+void CheckValid(const Invocation& call) {
+  const Options& o = call.options;
+  FUZZ_CHECK(call.error.empty());
+  FUZZ_CHECK(!call.steps.empty());
+  FUZZ_CHECK(FindDriver(o.driver) != nullptr);
+  FUZZ_CHECK(!(o.json && o.quiet));
+  const SimSetup& sim = o.sim;
+  const bool anySim = sim.partGiven || sim.config || sim.trim || sim.failWriteAt != 0 || sim.failPinReadAt != 0 ||
+                      sim.stuckMask != 0 || sim.flickerMask != 0 || !sim.statePath.empty() || sim.noWait;
+  FUZZ_CHECK(anySim == o.simGiven);
+  FUZZ_CHECK(!o.simGiven || o.driver == "sim");
+  FUZZ_CHECK(!sim.config || *sim.config <= 0x7F);
+  FUZZ_CHECK(!sim.trim || (*sim.trim >= kTrimMin && *sim.trim <= kTrimMax));
+  FUZZ_CHECK(sim.failWriteAt >= 0 && sim.failPinReadAt >= 0);
+  FUZZ_CHECK(sim.stuckMask <= 0x7F && (sim.stuckValue & ~sim.stuckMask) == 0);
+  FUZZ_CHECK(sim.flickerMask <= 0x7F);
+
+  bool supplyOn = true;
+  for (const Step& step : call.steps) {
+    FUZZ_CHECK(DescribeStep(step) == Joined(Words(step)));
+    if (const auto* trim = std::get_if<TrimStep>(&step)) {
+      FUZZ_CHECK(trim->value >= kTrimMin && trim->value <= kTrimMax);
+    }
+    if (const auto* program = std::get_if<ProgramStep>(&step)) {
+      FUZZ_CHECK(program->fromPath.empty() != !program->AnyFieldGiven());
+    }
+    if (const auto* power = std::get_if<PowerStep>(&step)) supplyOn = power->on;
+    const bool needsSupply = !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step);
+    FUZZ_CHECK(supplyOn || !needsSupply);
+  }
+}
+
+// A trim step's number is written in decimal, as the help says.
+void CheckTrimWords(const std::vector<std::string>& args, const Invocation& call) {
+  std::size_t trims = 0;
+  for (const Step& step : call.steps) trims += std::holds_alternative<TrimStep>(step);
+  std::size_t decimal = 0;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "trim") continue;
+    const std::string& w = args[i + 1];
+    const std::size_t digits = w.find_first_not_of("+-") == 1 ? 1 : 0;
+    if (w.size() > digits && w.find_first_not_of("0123456789", digits) == std::string::npos) ++decimal;
+  }
+  FUZZ_CHECK(trims <= decimal);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4096) return 0;
+  const std::vector<std::string> args = fuzz::SplitAtZeros(data, size, 24);
+
+  // A whole number that is accepted reads back the same in decimal.
+  long long number = 0;
+  if (ParseWholeNumber(args[0], number)) {
+    long long again = 0;
+    FUZZ_CHECK(ParseWholeNumber(std::to_string(number), again) && again == number);
+    FUZZ_CHECK(args[0].find_first_not_of("+-0123456789abcdefABCDEFxX") == std::string::npos);
+  }
+
+  const Invocation call = ParseInvocation(args);
+  FUZZ_CHECK(SameCall(call, ParseInvocation(args)));
+  auto any = [&args](const char* a, const char* b) {
+    return std::any_of(args.begin(), args.end(), [&](const std::string& w) { return w == a || w == b; });
+  };
+  switch (call.action) {
+    case Invocation::Action::Help:
+      FUZZ_CHECK(any("--help", "-h"));
+      break;
+    case Invocation::Action::Version:
+      FUZZ_CHECK(any("--version", "--version") && !any("--help", "-h"));
+      break;
+    case Invocation::Action::Error:
+      FUZZ_CHECK(!call.error.empty());
+      FUZZ_CHECK(!any("--help", "-h") && !any("--version", "--version"));
+      break;
+    case Invocation::Action::Run: {
+      CheckValid(call);
+      CheckTrimWords(args, call);
+      const Invocation again = ParseInvocation(WrittenOut(call));
+      FUZZ_CHECK(again.action == Invocation::Action::Run);
+      FUZZ_CHECK(SameCall(again, call));
+      break;
+    }
+  }
+  return 0;
+}
