@@ -78,6 +78,11 @@ std::vector<std::string> WrittenOut(const Invocation& call) {
   if (!o.tracePath.empty()) words.push_back("--trace=" + o.tracePath);
   if (o.json) words.push_back("--json");
   if (o.quiet) words.push_back("--quiet");
+  if (o.kit.BySerial()) words.push_back("--device=" + o.kit.serial);
+  if (o.kit.index != 0) words.push_back("--index=" + std::to_string(o.kit.index));
+  if (o.all) words.push_back("--all");
+  if (!o.reportPath.empty()) words.push_back("--report=" + o.reportPath);
+  if (o.reportFormat == ReportFormat::Csv) words.push_back("--report-format=csv");
   const SimSetup& sim = o.sim;
   auto number = [&words](const char* option, long long value) {
     words.insert(words.end(), {option, std::to_string(value)});
@@ -93,6 +98,10 @@ std::vector<std::string> WrittenOut(const Invocation& call) {
   if (sim.flickerMask != 0) number("--sim-flicker", sim.flickerMask);
   if (!sim.statePath.empty()) words.insert(words.end(), {"--sim-state", sim.statePath});
   if (sim.noWait) words.push_back("--sim-no-wait");
+  if (sim.kits != 0) number("--sim-kits", sim.kits);
+  for (const std::string& kit : sim.kitTexts) words.push_back("--sim-kit=" + kit);
+  if (sim.latencyMicros != 0) number("--sim-latency-us", sim.latencyMicros);
+  if (call.action == Invocation::Action::List) words.push_back("list");
   for (const Step& step : call.steps) {
     const std::vector<std::string> stepWords = Words(step);
     words.insert(words.end(), stepWords.begin(), stepWords.end());
@@ -113,7 +122,8 @@ void CheckValid(const Invocation& call) {
   FUZZ_CHECK(!(o.json && o.quiet));
   const SimSetup& sim = o.sim;
   const bool anySim = sim.partGiven || sim.config || sim.trim || sim.failWriteAt != 0 || sim.failPinReadAt != 0 ||
-                      sim.stuckMask != 0 || sim.flickerMask != 0 || !sim.statePath.empty() || sim.noWait;
+                      sim.stuckMask != 0 || sim.flickerMask != 0 || !sim.statePath.empty() || sim.noWait ||
+                      sim.SeveralKits() || sim.latencyMicros != 0;
   FUZZ_CHECK(anySim == o.simGiven);
   FUZZ_CHECK(!o.simGiven || o.driver == "sim");
   FUZZ_CHECK(!sim.config || *sim.config <= 0x7F);
@@ -181,6 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!call.error.empty());
       FUZZ_CHECK(!any("--help", "-h") && !any("--version", "--version"));
       break;
+    case Invocation::Action::List: {
+      FUZZ_CHECK(call.error.empty() && call.steps.empty());
+      FUZZ_CHECK(FindDriver(call.options.driver) != nullptr);
+      const Invocation again = ParseInvocation(WrittenOut(call));
+      FUZZ_CHECK(again.action == Invocation::Action::List);
+      FUZZ_CHECK(SameCall(again, call));
+      break;
+    }
     case Invocation::Action::Run: {
       CheckValid(call);
       CheckTrimWords(args, call);
