@@ -14,9 +14,12 @@ namespace quillon::app {
 void EditBox::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // A popup (the box's own menu, the window's menu) leaves the focus where
-  // it is; on some platforms it deactivates the window on its way.
+  // it is; some platforms hand it the activation on its way.
+  const QWidget* active = QApplication::activeWindow();
   const bool popup = event->reason() == Qt::PopupFocusReason ||
-                     (event->reason() == Qt::ActiveWindowFocusReason && QApplication::activePopupWidget() != nullptr);
+                     (event->reason() == Qt::ActiveWindowFocusReason &&
+                      (QApplication::activePopupWidget() != nullptr ||
+                       (active != nullptr && active->windowType() == Qt::Popup)));
   if (!popup) emit killFocus();
 }
 
