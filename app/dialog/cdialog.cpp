@@ -244,7 +244,7 @@ bool CDialog::focusNextPrevChild(bool next) {
   const auto at = std::find(controls_.begin(), controls_.end(), focus);
   std::size_t first = 0;
   std::size_t last = 0;
-  bool known = at != controls_.end();
+  const bool known = at != controls_.end();
   if (known) {
     first = last = static_cast<std::size_t>(at - controls_.begin());
     if (auto* radio = qobject_cast<AutoRadioButton*>(*at)) {

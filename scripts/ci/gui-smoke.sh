@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 
-packages=(xvfb xauth xdotool python3-pyatspi at-spi2-core dbus)
+packages=(xvfb xdotool python3-pyatspi at-spi2-core dbus-daemon)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

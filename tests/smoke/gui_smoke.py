@@ -42,6 +42,14 @@ OTHERS = (
     + [("image", "ZT7410C Demo Kit")]
 )
 
+# What a read of a ZT7410C adds: the trim panel.
+TRIM = (
+    [("text", "Trim setting to program"), ("text", "Trim setting read from the chip"), ("panel", "")]
+    + [("push button", n) for n in ("+127", "0", "-127", "Program", "Read")]
+    + [(role, n) for n in ("10X", "1X") for role in ("label", "filler")]
+    + [("push button", f"{n} {way}") for n in ("10X", "1X") for way in ("up", "down")]
+)
+
 failures = []
 
 
@@ -156,8 +164,10 @@ def run(process):
     check(main.getRoleName() in ("dialog", "frame"), f"main window role {main.getRoleName()!r}")
 
     # Every control: role, name, where it sits, and state.
-    seen = sorted((o.getRoleName(), o.name) for o in showing(main) if o.getRoleName() != "radio button")
-    check(seen == sorted(OTHERS), f"controls shown: {seen}")
+    def shown_controls():
+        return sorted((o.getRoleName(), o.name) for o in showing(main) if o.getRoleName() != "radio button")
+
+    check(shown_controls() == sorted(OTHERS), f"controls shown: {shown_controls()}")
     for panel, names in RADIOS.items():
         box = find(main, "panel", panel)
         if not check(box is not None, f"no panel {panel!r}"):
@@ -204,6 +214,7 @@ def run(process):
     for n, text in expected.items():
         check(text_of(readouts[n]) == text, f"read-out {n!r} is {text_of(readouts[n])!r}, not {text!r}")
     wait_for("the trim panel after reading a ZT7410C", lambda: "showing" in states(trim_entry))
+    check(shown_controls() == sorted(OTHERS + TRIM), f"controls shown with the trim panel: {shown_controls()}")
     no_message_box(app)
 
     # The pins, then Escape closes the window.
