@@ -9,9 +9,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "app/app_resources.h"
+#include "app/dialog/dialog_accessible.h"
 #include "app/dialog/dialog_font.h"
+#include "app/dialog/group_box.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -30,6 +33,11 @@ QString ToQString(std::string_view text) {
 const char* const kIdProperty = "dlgCtrlId";
 const char* const kGroupProperty = "groupStart";
 
+bool Contains(const ControlTemplate& outer, const ControlTemplate& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
 }  // namespace
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
@@ -44,6 +52,7 @@ CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
   setWindowFlags(flags);
   setWindowTitle(ToQString(template_.caption));
   setSizeGripEnabled(false);
+  InstallDialogAccessibility();
 }
 
 CDialog::~CDialog() = default;
@@ -81,7 +90,13 @@ void CDialog::CreateControls() {
     if (control.kind == ControlKind::AutoRadioButton && (control.styles & kGroup)) {
       const std::vector<AutoRadioButton*> group = RadioGroup(control.id);
       for (AutoRadioButton* button : group) button->SetGroup(group);
+      FrameRadioGroup(group);
     }
+  }
+  // Group boxes go under every other control, whatever their place in the
+  // template; they keep their template order among themselves.
+  for (std::size_t i = controls_.size(); i-- > 0;) {
+    if (template_.controls[i].kind == ControlKind::GroupBox) controls_[i]->lower();
   }
   // Qt's focus chain follows creation order, which is template order.
   installEventFilter(this);
@@ -92,13 +107,9 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, int row) {
   const QRect place = MapDialogRect(control.x, control.y, control.w, control.h, units_);
   QWidget* widget = nullptr;
   switch (control.kind) {
-    case ControlKind::GroupBox: {
-      auto* box = new QGroupBox(text, this);
-      if (control.styles & kCentre) box->setAlignment(Qt::AlignHCenter);
-      box->setFocusPolicy(Qt::NoFocus);
-      widget = box;
+    case ControlKind::GroupBox:
+      widget = new GroupBox(text, (control.styles & kCentre) != 0, this);
       break;
-    }
     case ControlKind::Static: {
       auto* label = new QLabel(text, this);
       label->setTextFormat(Qt::PlainText);  // also shows '&' as typed
@@ -166,6 +177,25 @@ QWidget* CDialog::CreateControl(const ControlTemplate& control, int row) {
   return widget;
 }
 
+void CDialog::FrameRadioGroup(const std::vector<AutoRadioButton*>& group) {
+  // The smallest group box that holds every button of the group frames it.
+  const auto& rows = template_.controls;
+  const ControlTemplate* best = nullptr;
+  QWidget* frame = nullptr;
+  for (std::size_t i = 0; i < rows.size() && i < controls_.size(); ++i) {
+    if (rows[i].kind != ControlKind::GroupBox) continue;
+    const bool holdsAll = std::all_of(group.begin(), group.end(), [&](AutoRadioButton* button) {
+      const auto at = std::find(controls_.begin(), controls_.end(), button) - controls_.begin();
+      return Contains(rows[i], rows[static_cast<std::size_t>(at)]);
+    });
+    if (holdsAll && (best == nullptr || rows[i].w * rows[i].h < best->w * best->h)) {
+      best = &rows[i];
+      frame = controls_[i];
+    }
+  }
+  for (AutoRadioButton* button : group) button->SetFrame(qobject_cast<QGroupBox*>(frame));
+}
+
 void CDialog::GotoFirstTabStop() {
   for (QWidget* widget : controls_) {
     if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
@@ -173,6 +203,81 @@ void CDialog::GotoFirstTabStop() {
       return;
     }
   }
+}
+
+std::vector<CDialog::KeyboardStop> CDialog::KeyboardStops() const {
+  const auto usable = [](const QWidget* w) { return !w->isHidden() && w->isEnabled(); };
+  std::vector<KeyboardStop> stops;
+  const auto& rows = template_.controls;
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    QWidget* widget = controls_[i];
+    if (auto* radio = qobject_cast<AutoRadioButton*>(widget)) {
+      // A radio group is one stop, at its checked button or else its first.
+      if (!(rows[i].styles & kGroup)) continue;
+      const std::vector<AutoRadioButton*>& group = radio->Group();
+      std::size_t last = i;
+      QWidget* entry = nullptr;
+      for (AutoRadioButton* button : group) {
+        last = static_cast<std::size_t>(std::find(controls_.begin(), controls_.end(), button) - controls_.begin());
+        if (!usable(button)) continue;
+        if (entry == nullptr || (button->isChecked() && !static_cast<AutoRadioButton*>(entry)->isChecked())) {
+          entry = button;
+        }
+      }
+      if (entry != nullptr) stops.push_back({i, last, entry});
+    } else if (((widget->focusPolicy() & Qt::TabFocus) || qobject_cast<UpDownCtrl*>(widget)) && usable(widget)) {
+      stops.push_back({i, i, widget});
+    }
+  }
+  return stops;
+}
+
+bool CDialog::focusNextPrevChild(bool next) {
+  const std::vector<KeyboardStop> stops = KeyboardStops();
+  if (stops.empty()) return false;
+  // Where the focus is, in template rows: a radio button stands for its
+  // whole group.
+  QWidget* focus = focusWidget();
+  while (focus != nullptr && focus != this &&
+         std::find(controls_.begin(), controls_.end(), focus) == controls_.end()) {
+    focus = focus->parentWidget();
+  }
+  const auto at = std::find(controls_.begin(), controls_.end(), focus);
+  std::size_t first = 0;
+  std::size_t last = 0;
+  const bool known = at != controls_.end();
+  if (known) {
+    first = last = static_cast<std::size_t>(at - controls_.begin());
+    if (auto* radio = qobject_cast<AutoRadioButton*>(*at)) {
+      for (const KeyboardStop& stop : stops) {
+        const auto& group = radio->Group();
+        if (std::find(group.begin(), group.end(), stop.widget) != group.end()) {
+          first = stop.first;
+          last = stop.last;
+        }
+      }
+    }
+  }
+  const KeyboardStop* target = nullptr;
+  if (next) {
+    for (const KeyboardStop& stop : stops) {
+      if (!known || stop.first > last) {
+        target = &stop;
+        break;
+      }
+    }
+    if (target == nullptr) target = &stops.front();
+  } else {
+    for (auto stop = stops.rbegin(); stop != stops.rend(); ++stop) {
+      if (!known || stop->last < first) {
+        target = &*stop;
+        break;
+      }
+    }
+    if (target == nullptr) target = &stops.back();
+  }
+  target->widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void CDialog::DestroyWindow() {
@@ -291,7 +396,8 @@ void CDialog::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CDialog::keyPressEvent(QKeyEvent* event) {
-  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  // Shift and Ctrl do not change what Enter and Escape do.
+  const auto modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::ControlModifier);
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
     // A focused push button takes Enter; otherwise it is the OK command.
     auto* button = qobject_cast<QPushButton*>(focusWidget());
@@ -307,7 +413,7 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
 #if !defined(_WIN32)
-  if (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) {
+  if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
     QWidget* focus = QApplication::focusWidget();
     const QPoint local = focus && focus != this ? focus->mapTo(this, focus->rect().center()) : rect().center();
     QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, local, mapToGlobal(local));

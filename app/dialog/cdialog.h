@@ -2,7 +2,8 @@
 // A modal dialog built from a template, with what the dialog classes expect
 // of their framework: controls addressed by identifier, the whole-dialog
 // data exchange, per-control colour requests, the system-menu command,
-// Enter/Escape handling and a single post-destroy step.
+// Enter/Escape handling, the keyboard round (Tab and Shift+Tab) and a
+// single post-destroy step.
 
 #include <QBrush>
 #include <QDialog>
@@ -89,6 +90,10 @@ class CDialog : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and Shift+Tab, in template order, through the tab stops, each radio
+  // group (at its checked button) and the up-down controls, so that every
+  // control can be worked from the keyboard; the round wraps.
+  bool focusNextPrevChild(bool next) override;
   bool event(QEvent* event) override;
 #if defined(_WIN32)
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -99,6 +104,13 @@ class CDialog : public QDialog {
   QWidget* CreateControl(const ControlTemplate& control, int row);
   void ApplyColours(QWidget* control, CtlColor kind, const QBrush& brush, const CDC& dc);
   void GotoFirstTabStop();
+  void FrameRadioGroup(const std::vector<AutoRadioButton*>& group);
+
+  struct KeyboardStop {
+    std::size_t first, last;  // template rows it covers
+    QWidget* widget;          // where the focus goes
+  };
+  std::vector<KeyboardStop> KeyboardStops() const;
 
   const DialogTemplate& template_;
   BaseUnits units_;

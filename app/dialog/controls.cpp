@@ -1,7 +1,11 @@
 #include "app/dialog/controls.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <algorithm>
 
@@ -9,7 +13,14 @@ namespace quillon::app {
 
 void EditBox::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  emit killFocus();
+  // A popup (the box's own menu, the window's menu) leaves the focus where
+  // it is; some platforms hand it the activation on its way.
+  const QWidget* active = QApplication::activeWindow();
+  const bool popup = event->reason() == Qt::PopupFocusReason ||
+                     (event->reason() == Qt::ActiveWindowFocusReason &&
+                      (QApplication::activePopupWidget() != nullptr ||
+                       (active != nullptr && active->windowType() == Qt::Popup)));
+  if (!popup) emit killFocus();
 }
 
 AutoRadioButton::AutoRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
@@ -60,6 +71,8 @@ void AutoRadioButton::keyPressEvent(QKeyEvent* event) {
 
 UpDownCtrl::UpDownCtrl(int id, QWidget* parent)
     : QWidget(parent), id_(id), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+  // A click leaves the focus where it is (in the trim entry, say); only
+  // the dialog's keyboard round brings the focus here.
   setFocusPolicy(Qt::NoFocus);
   for (QToolButton* button : {up_, down_}) {
     button->setFocusPolicy(Qt::NoFocus);
@@ -72,6 +85,33 @@ UpDownCtrl::UpDownCtrl(int id, QWidget* parent)
   connect(down_, &QToolButton::clicked, this, [this] { Step(false); });
 }
 
+void UpDownCtrl::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    Step(event->key() == Qt::Key_Up);
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+// With the focus the arrows leave a margin for the focus frame.
+void UpDownCtrl::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  PlaceArrows();
+}
+
+void UpDownCtrl::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  PlaceArrows();
+}
+
+void UpDownCtrl::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
 void UpDownCtrl::SetLabel(const QString& label) {
   setAccessibleName(label);
   up_->setAccessibleName(label + tr(" up"));
@@ -80,9 +120,15 @@ void UpDownCtrl::SetLabel(const QString& label) {
 
 void UpDownCtrl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int half = height() / 2;
-  up_->setGeometry(0, 0, width(), half);
-  down_->setGeometry(0, half, width(), height() - half);
+  PlaceArrows();
+}
+
+void UpDownCtrl::PlaceArrows() {
+  const QRect area = hasFocus() ? rect().adjusted(1, 1, -1, -1) : rect();
+  const int half = area.height() / 2;
+  up_->setGeometry(area.x(), area.y(), area.width(), half);
+  down_->setGeometry(area.x(), area.y() + half, area.width(), area.height() - half);
+  update();
 }
 
 void UpDownCtrl::SetRange32(int lower, int upper) {

@@ -3,7 +3,9 @@
 // an edit box that reports losing the focus, an auto radio button whose
 // click always goes through, and an up-down control without a buddy.
 
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QWidget>
 #include <functional>
@@ -19,7 +21,9 @@ class EditBox : public QLineEdit {
   using QLineEdit::QLineEdit;
 
  signals:
-  void killFocus();  // the box has lost the keyboard focus
+  // The keyboard focus has gone to another control or window; a popup
+  // menu of the application opening over the box does not count.
+  void killFocus();
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
@@ -34,6 +38,9 @@ class AutoRadioButton : public QRadioButton {
   explicit AutoRadioButton(const QString& text, QWidget* parent = nullptr);
   void SetGroup(std::vector<AutoRadioButton*> group) { group_ = std::move(group); }
   const std::vector<AutoRadioButton*>& Group() const { return group_; }
+  // The group box that frames the button's group, if one does.
+  void SetFrame(QGroupBox* frame) { frame_ = frame; }
+  QGroupBox* Frame() const { return frame_; }
 
  protected:
   void nextCheckState() override;
@@ -41,6 +48,7 @@ class AutoRadioButton : public QRadioButton {
 
  private:
   std::vector<AutoRadioButton*> group_;  // in template order, this one included
+  QPointer<QGroupBox> frame_;
 };
 
 // Notification of a requested position change: the position before it and
@@ -53,6 +61,7 @@ struct NMUPDOWN {
 
 // Two arrow buttons with a position in a range; without a buddy nothing
 // shows the position. Every click first asks the dialog (UDN_DELTAPOS).
+// With the keyboard focus, the Up and Down keys click the arrows.
 class UpDownCtrl : public QWidget {
   Q_OBJECT
  public:
@@ -72,8 +81,14 @@ class UpDownCtrl : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void PlaceArrows();
+
   int id_;
   int lower_ = 100;  // the control's own default range runs downwards
   int upper_ = 0;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "tests/app/dialog_fixture.h"
@@ -153,6 +157,52 @@ TEST_F(Exchange, EveryControlEventReachesItsHandler) {
   Item(IDC_TRIM_ENTRY)->setFocus(Qt::MouseFocusReason);
   dlg->handled.clear();
   Item(IDC_PART_TYPE)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(dlg->handled, (std::vector<std::string>{"OnTrimKillFocus"}));
+}
+
+TEST_F(Exchange, APopupMenuOverTheTrimEntryIsNoFocusLoss) {
+  Start();
+  dlg->HasInternalCap = 1;
+  dlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  QWidget* entry = Item(IDC_TRIM_ENTRY);
+  entry->setVisible(true);
+  entry->setFocus(Qt::MouseFocusReason);
+  dlg->handled.clear();
+
+  // While a menu is up the window may also lose activation; then the menu
+  // goes with Escape, as a user dismisses it.
+  int menus = 0;
+  const auto dismiss = [&](QWidget* popup) {
+    ++menus;
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(entry, &away);
+    QTest::keyClick(popup, Qt::Key_Escape);
+  };
+  // The entry's own menu opens and returns at once.
+  const QPoint centre = entry->rect().center();
+  QContextMenuEvent ownMenu(QContextMenuEvent::Keyboard, centre, entry->mapToGlobal(centre));
+  QApplication::sendEvent(entry, &ownMenu);
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  dismiss(QApplication::activePopupWidget());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The window's menu runs until it is dismissed.
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) dismiss(popup);
+  });
+  user.start(0);
+  QTest::keyClick(entry, Qt::Key_F10, Qt::ShiftModifier);
+  user.stop();
+  EXPECT_EQ(menus, 2);
+  EXPECT_TRUE(dlg->handled.empty());
+  EXPECT_EQ(dlg->focusWidget(), entry);
+
+  // Another window taking the focus is a real loss.
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(entry, &away);
   EXPECT_EQ(dlg->handled, (std::vector<std::string>{"OnTrimKillFocus"}));
 }
 

@@ -46,6 +46,16 @@ TEST_F(Lifecycle, EveryWayOutShutsTheLinkDownOnceWhenTheWindowGoes) {
        [](Lifecycle& t) { t.Key(t.Item(IDC_TRIP_LEVEL), Qt::Key_Enter, Qt::KeypadModifier); }, IDOK},
       {"Enter on a radio button", [](Lifecycle& t) { t.Key(t.Item(IDC_COUNTER_10), Qt::Key_Return); }, IDOK},
       {"Escape", [](Lifecycle& t) { t.Key(t.Item(IDC_PART_TYPE), Qt::Key_Escape); }, IDCANCEL},
+      // Shift and Ctrl change nothing.
+      {"Shift+Enter", [](Lifecycle& t) { t.Key(t.Item(IDC_PART_TYPE), Qt::Key_Return, Qt::ShiftModifier); }, IDOK},
+      {"Ctrl+Enter", [](Lifecycle& t) { t.Key(t.Item(IDC_COUNTER_10), Qt::Key_Return, Qt::ControlModifier); }, IDOK},
+      {"Ctrl+Shift+keypad Enter",
+       [](Lifecycle& t) {
+         t.Key(t.Item(IDC_OP_MODE), Qt::Key_Enter, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+       },
+       IDOK},
+      {"Shift+Escape", [](Lifecycle& t) { t.Key(t.Item(IDC_PART_TYPE), Qt::Key_Escape, Qt::ShiftModifier); }, IDCANCEL},
+      {"Ctrl+Escape", [](Lifecycle& t) { t.Key(t.Item(IDC_COUNTER), Qt::Key_Escape, Qt::ControlModifier); }, IDCANCEL},
       {"close box", [](Lifecycle& t) { t.dlg->close(); }, IDCANCEL},
   };
   for (const Ending& ending : endings) {
@@ -106,6 +116,7 @@ TEST_F(Lifecycle, EnterOnAFocusedPushButtonPressesItAndKeepsTheWindow) {
   const int result = RunModal([&] {
     Item(IDC_READ_DEVICE)->setFocus(Qt::TabFocusReason);
     Key(Item(IDC_READ_DEVICE), Qt::Key_Return);
+    Key(Item(IDC_READ_DEVICE), Qt::Key_Return, Qt::ShiftModifier);
     stillOpen = dlg->isVisible();
     // Focus back in a box: Enter is the OK command again, never Read Device.
     Item(IDC_OP_MODE)->setFocus(Qt::TabFocusReason);
@@ -113,7 +124,7 @@ TEST_F(Lifecycle, EnterOnAFocusedPushButtonPressesItAndKeepsTheWindow) {
   });
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(dlg->handled, (std::vector<std::string>{"OnReadDevice"}));
+  EXPECT_EQ(dlg->handled, (std::vector<std::string>{"OnReadDevice", "OnReadDevice"}));
 }
 
 TEST_F(Lifecycle, FocusStartsInTheFirstTabStop) {
