@@ -12,10 +12,13 @@
 namespace quillon::app {
 
 QString AskForSettingsFile(bool save) {
-  const QString filter = QStringLiteral("Quillon settings (*.json);;All files (*)");
-  QWidget* parent = QApplication::activeWindow();
-  if (save) return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Settings"), {}, filter);
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Load Settings"), {}, filter);
+  QFileDialog dialog(QApplication::activeWindow(), save ? QStringLiteral("Save Settings") : QStringLiteral("Load Settings"));
+  dialog.setNameFilters({QStringLiteral("Quillon settings (*.json)"), QStringLiteral("All files (*)")});
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("json"));  // "bench-a" saves as bench-a.json
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 void CQuillonDlg::OnSaveSettings() {
