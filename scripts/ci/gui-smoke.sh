@@ -8,18 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 
-packages=(xvfb xdotool python3-pyatspi at-spi2-core dbus-daemon)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "gui-smoke: installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh xvfb xdotool python3-pyatspi at-spi2-core dbus-daemon
 
 build_dir="${QUILLON_BUILD_DIR:-build}"
 QUILLON_BUILD_TARGET=quillon bash scripts/build.sh

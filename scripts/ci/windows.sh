@@ -9,18 +9,8 @@ cd "$(dirname "$0")/../.."
 build_dir="$(realpath -m "${QUILLON_WINDOWS_BUILD_DIR:-build-windows}")"
 
 # What the step needs, installed once.
-packages=(cmake pkg-config mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest nlohmann-json3-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh cmake pkg-config mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest \
+  nlohmann-json3-dev
 
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64="$(command -v wine64 || command -v wine)"
