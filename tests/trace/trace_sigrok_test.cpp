@@ -90,8 +90,11 @@ SigrokReading ReadWithSigrok(const std::string& cli, const std::string& vcd) {
 TEST(TraceReadBySigrok, ValuesMatchTheTraceAndTheKit) {
   const std::string cli = FindOnPath("sigrok-cli");
   if (cli.empty()) {
-    // CI installs it (scripts/deps.sh): there a missing reader is a failure.
+    // CI installs it for the Linux build (scripts/deps.sh): there a missing
+    // reader is a failure. The Windows build under Wine has none to run.
+#if !defined(_WIN32)
     if (std::getenv("CI") != nullptr) FAIL() << "sigrok-cli is not installed";
+#endif
     GTEST_SKIP() << "sigrok-cli is not installed";
   }
   const std::string path = TempTracePath();
