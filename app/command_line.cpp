@@ -1,9 +1,10 @@
 #include "app/command_line.h"
 
-#include <cctype>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "chip/config_register.h"
 #include "sim/sim_bench_text.h"
 
 namespace quillon::app {
@@ -11,11 +12,9 @@ namespace {
 
 // Either part name, in any letter case; gives the name as the kit spells it.
 bool ParseSimPart(std::string_view text, std::string& part) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper != "ZT7410" && upper != "ZT7410C") return false;
-  part = upper;
-  return true;
+  const std::optional<ChipPart> parsed = ParseChipPart(text);
+  if (parsed) part = NameOf(*parsed);
+  return parsed.has_value();
 }
 
 ParseResult Fail(std::string error) {

@@ -87,16 +87,9 @@ CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock,
       MainIcon(LoadMainIcon()) {}
 
 CQuillonDlg::CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporter, Clock& clock, QWidget* parent)
-    : CDialog(MainDialogTemplate(), parent),
-      batch_(reporter),
-      reporter_(batch_.Sink()),
-      kit_(std::move(driver), reporter_, clock, waitCursor_),
-      chip_(kit_.Chip()),
-      EndProcess(&ExitProcess),
-      ChooseSettingsFile(&AskForSettingsFile),
-      DeviceButtonBrush(QBrush(RGB(180, 255, 180))),
-      EditBrush(QBrush(RGB(128, 255, 255))),
-      MainIcon(LoadMainIcon()) {}
+    : CQuillonDlg(*driver, reporter, clock, parent) {
+  ownedDriver_ = std::move(driver);  // declared before the kit: it outlives it
+}
 
 CQuillonDlg::~CQuillonDlg() { DestroyWindow(); }
 

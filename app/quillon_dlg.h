@@ -30,6 +30,7 @@ class CQuillonDlg : public CDialog {
   MessageBatch batch_;
   const Reporter& reporter_;
   QtWaitCursor waitCursor_;
+  std::unique_ptr<Driver> ownedDriver_;  // set when the window owns its driver
   Kit kit_;
   TimerChip& chip_;
 

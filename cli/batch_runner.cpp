@@ -109,7 +109,6 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
   } else {
     MessageLog log;
     const Reporter reporter([&log, &progress, slot](const Message& message) {
-      ++log.count;
       log.last = message.text;
       progress.Message(slot, message.detail.empty() ? message.text : message.text + "\n" + message.detail);
     });

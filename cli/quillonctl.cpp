@@ -66,7 +66,6 @@ int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const
                const DeferredStopSignals& signals) {
   MessageLog log;
   const Reporter reporter([&log, &output](const Message& message) {
-    ++log.count;
     log.last = message.text;
     output.Error(message.detail.empty() ? message.text : message.text + "\n" + message.detail);
   });

@@ -37,7 +37,7 @@ std::string DescribeLinkFailure(Kit& kit) {
 }
 
 StepReport StepRunner::Run(const Step& step) {
-  messagesBefore_ = log_.count;
+  failedCallsBefore_ = kit_.Pins().FailedCalls();
   StepReport report = std::visit(
       [this](const auto& s) -> StepReport {
         using T = std::decay_t<decltype(s)>;
@@ -68,7 +68,7 @@ bool StepRunner::BusFailed(StepReport& report) {
     report.error = DescribeLinkFailure(kit_);
     return true;
   }
-  if (log_.count != messagesBefore_) {
+  if (kit_.Pins().FailedCalls() != failedCallsBefore_) {
     report.exitCode = kExitLinkFailed;
     report.error = "the kit refused a bus call (" + log_.last + "); the chip could not be reached";
     return true;
@@ -195,38 +195,34 @@ StepReport StepRunner::Program(const ProgramStep& step) {
     report.trimSkipped = true;
     return report;
   }
-  chip.TrimValue = *step.from->trim;
-  std::string readBack;
-  const ChipResult trimmed = chip.TrimProgram(readBack);
-  if (BusFailed(report)) return report;
-  if ((trimmed == ChipResult::Done || trimmed == ChipResult::VerifyFailed) && Unsettled(report)) return report;
-  if (trimmed == ChipResult::Done || trimmed == ChipResult::VerifyFailed) report.trim = chip.LastTrim;
-  report.verified = trimmed == ChipResult::Done;
-  if (Failed(report, trimmed) && trimmed == ChipResult::VerifyFailed) {
-    report.error += " (trim programmed " + std::to_string(*step.from->trim) + ", read back " +
-                    std::to_string(chip.LastTrim) + ")";
-  }
+  const std::optional<ChipResult> trimmed = ProgramTrim(*step.from->trim, report);
+  if (trimmed) report.verified = *trimmed == ChipResult::Done;
   return report;
+}
+
+std::optional<ChipResult> StepRunner::ProgramTrim(int value, StepReport& report) {
+  TimerChip& chip = kit_.Chip();
+  chip.TrimValue = value;
+  std::string readBack;
+  const ChipResult result = chip.TrimProgram(readBack);
+  if (BusFailed(report)) return std::nullopt;
+  const bool readBackDone = result == ChipResult::Done || result == ChipResult::VerifyFailed;
+  if (readBackDone && Unsettled(report)) return std::nullopt;
+  if (readBackDone) report.trim = chip.LastTrim;
+  if (Failed(report, result) && result == ChipResult::VerifyFailed) {
+    report.error += " (trim programmed " + std::to_string(value) + ", read back " + std::to_string(chip.LastTrim) + ")";
+  }
+  return result;
 }
 
 StepReport StepRunner::Trim(const TrimStep& step) {
   StepReport report;
   EnsureSupply();
   if (BusFailed(report)) return report;
-  TimerChip& chip = kit_.Chip();
-  chip.TrimValue = step.value;
-  std::string readBack;
-  const ChipResult result = chip.TrimProgram(readBack);
-  if (BusFailed(report)) return report;
-  if ((result == ChipResult::Done || result == ChipResult::VerifyFailed) && Unsettled(report)) return report;
-  partKnown_ = partKnown_ || result != ChipResult::LinkFailed;
-  if (result == ChipResult::Done || result == ChipResult::VerifyFailed) {
-    report.trim = chip.LastTrim;
-    report.verified = result == ChipResult::Done;
-  }
-  if (Failed(report, result) && result == ChipResult::VerifyFailed) {
-    report.error += " (trim programmed " + std::to_string(step.value) + ", read back " + std::to_string(chip.LastTrim) + ")";
-  }
+  const std::optional<ChipResult> result = ProgramTrim(step.value, report);
+  if (!result) return report;
+  partKnown_ = partKnown_ || *result != ChipResult::LinkFailed;
+  if (*result == ChipResult::Done || *result == ChipResult::VerifyFailed) report.verified = *result == ChipResult::Done;
   return report;
 }
 

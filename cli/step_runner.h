@@ -5,6 +5,7 @@
 // its message) or a register whose reads never agree ends the step with
 // exit code 1: what it read cannot be trusted.
 
+#include <optional>
 #include <string>
 
 #include "chip/kit.h"
@@ -13,9 +14,8 @@
 
 namespace quillon::cli {
 
-// Counts the messages the lower layers show during a step.
+// The latest message the lower layers showed: a refused bus call's words.
 struct MessageLog {
-  int count = 0;
   std::string last;
 };
 
@@ -41,12 +41,16 @@ class StepRunner {
   bool Failed(StepReport& report, ChipResult result);
   // A failed write or a refused bus call during the step.
   bool BusFailed(StepReport& report);
+  // Programs the trim and puts its read-back (or why not) into the report;
+  // the chip's result, or nothing when the step has failed for another
+  // reason (the report says why).
+  std::optional<ChipResult> ProgramTrim(int value, StepReport& report);
   // The latest register read ended without two reads that agree.
   bool Unsettled(StepReport& report);
 
   Kit& kit_;
   const MessageLog& log_;
-  int messagesBefore_ = 0;
+  int failedCallsBefore_ = 0;  // the pin driver's count when the step began
   bool partKnown_ = false;
 };
 

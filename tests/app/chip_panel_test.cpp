@@ -13,33 +13,14 @@
 #include "app/dialog/controls.h"
 #include "app/quillon_dlg.h"
 #include "chip/chip_messages.h"
-#include "sim/sim_kit.h"
-#include "tests/support/recording_reporter.h"
+#include "tests/app/sim_panel.h"
 
 namespace quillon::test {
 namespace {
 
 using namespace quillon::app;
 
-struct Panel : ::testing::Test {
-  RecordingReporter messages;
-  ManualClock clock;
-  std::unique_ptr<SimKit> kit;
-  std::unique_ptr<CQuillonDlg> dlg;
-
-  void Start(SimKitOptions options = {}) {
-    kit = std::make_unique<SimKit>(options, clock);
-    dlg = std::make_unique<CQuillonDlg>(*kit, messages, clock);
-    dlg->Create();
-  }
-  void TearDown() override {
-    if (dlg) dlg->DestroyWindow();
-  }
-
-  QWidget* Item(int id) const { return dlg->GetDlgItem(id); }
-  void Click(int id) { qobject_cast<QAbstractButton*>(Item(id))->click(); }
-  bool Checked(int id) const { return qobject_cast<QAbstractButton*>(Item(id))->isChecked(); }
-  std::string Text(int id) const { return qobject_cast<QLineEdit*>(Item(id))->text().toStdString(); }
+struct Panel : CreatedSimPanel {
   // Types into the trim entry and leaves it.
   void TypeTrim(const QString& text) {
     auto* entry = qobject_cast<QLineEdit*>(Item(IDC_TRIM_ENTRY));

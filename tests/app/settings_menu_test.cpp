@@ -14,8 +14,7 @@
 
 #include "app/app_resources.h"
 #include "app/quillon_dlg.h"
-#include "sim/sim_kit.h"
-#include "tests/support/recording_reporter.h"
+#include "tests/app/sim_panel.h"
 
 namespace quillon::test {
 namespace {
@@ -31,25 +30,14 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-struct SettingsMenu : ::testing::Test {
-  RecordingReporter messages;
-  ManualClock clock;
-  std::unique_ptr<SimKit> kit;
-  std::unique_ptr<CQuillonDlg> dlg;
+// The file dialog answers with chosenPath.
+struct SettingsMenu : CreatedSimPanel {
   std::string chosenPath;
 
   void Start(SimKitOptions options = {}) {
-    kit = std::make_unique<SimKit>(options, clock);
-    dlg = std::make_unique<CQuillonDlg>(*kit, messages, clock);
+    CreatedSimPanel::Start(options);
     dlg->ChooseSettingsFile = [this](bool) { return QString::fromStdString(chosenPath); };
-    dlg->Create();
   }
-  void TearDown() override {
-    if (dlg) dlg->DestroyWindow();
-  }
-  void Click(int id) { qobject_cast<QAbstractButton*>(dlg->GetDlgItem(id))->click(); }
-  bool Checked(int id) const { return qobject_cast<QAbstractButton*>(dlg->GetDlgItem(id))->isChecked(); }
-  std::string Text(int id) const { return qobject_cast<QLineEdit*>(dlg->GetDlgItem(id))->text().toStdString(); }
 };
 
 TEST_F(SettingsMenu, TheWindowMenuOffersBothEntries) {

@@ -1,6 +1,7 @@
 #pragma once
-// The main window on the simulated kit, shown and active, for the tests
-// that go the way a person goes: through the window, by mouse or keys.
+// The main window on the simulated kit: created (start-up run) for the
+// tests that press its controls, or shown and active for the tests that go
+// the way a person goes: through the window, by mouse or keys.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 
 namespace quillon::test {
 
-struct SimPanel : ::testing::Test {
+struct CreatedSimPanel : ::testing::Test {
   RecordingReporter messages;
   ManualClock clock;
   std::unique_ptr<SimKit> kit;
@@ -27,22 +28,31 @@ struct SimPanel : ::testing::Test {
     kit = std::make_unique<SimKit>(options, clock);
     dlg = std::make_unique<app::CQuillonDlg>(*kit, messages, clock);
     dlg->Create();
+  }
+  void TearDown() override {
+    if (dlg) dlg->DestroyWindow();
+  }
+
+  QWidget* Item(int id) const { return dlg->GetDlgItem(id); }
+  // The control's own click, as its accelerator or a script gives it.
+  void Click(int id) { qobject_cast<QAbstractButton*>(Item(id))->click(); }
+  bool Checked(int id) const { return qobject_cast<QAbstractButton*>(Item(id))->isChecked(); }
+  std::string Text(int id) const { return qobject_cast<QLineEdit*>(Item(id))->text().toStdString(); }
+};
+
+struct SimPanel : CreatedSimPanel {
+  void Start(SimKitOptions options = {}) {
+    CreatedSimPanel::Start(options);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
-  }
-  void TearDown() override {
-    if (dlg) dlg->DestroyWindow();
   }
 
   // The window paints as a screen would (the colour rule runs, so the trim
   // panel follows the part read).
   void Repaint() { dlg->repaint(); }
 
-  QWidget* Item(int id) const { return dlg->GetDlgItem(id); }
-  bool Checked(int id) const { return qobject_cast<QAbstractButton*>(Item(id))->isChecked(); }
-  std::string Text(int id) const { return qobject_cast<QLineEdit*>(Item(id))->text().toStdString(); }
   int FocusId() const { return dlg->GetDlgCtrlID(dlg->focusWidget()); }
 
   // Input through the window, as the platform delivers it: the window

@@ -10,8 +10,7 @@
 
 #include "app/quillon_dlg.h"
 #include "link/d2xx_library_driver.h"
-#include "sim/sim_kit.h"
-#include "tests/support/recording_reporter.h"
+#include "tests/app/sim_panel.h"
 
 namespace quillon::test {
 namespace {
@@ -19,22 +18,7 @@ namespace {
 using namespace quillon::app;
 using Strings = std::vector<std::string>;
 
-struct UserTexts : ::testing::Test {
-  RecordingReporter messages;
-  ManualClock clock;
-  std::unique_ptr<SimKit> kit;
-  std::unique_ptr<CQuillonDlg> dlg;
-
-  void Start(SimKitOptions options = {}) {
-    kit = std::make_unique<SimKit>(options, clock);
-    dlg = std::make_unique<CQuillonDlg>(*kit, messages, clock);
-    dlg->Create();
-  }
-  void TearDown() override {
-    if (dlg) dlg->DestroyWindow();
-  }
-  void Click(int id) { qobject_cast<QAbstractButton*>(dlg->GetDlgItem(id))->click(); }
-};
+using UserTexts = CreatedSimPanel;
 
 TEST_F(UserTexts, PowerOff) {
   Start();
