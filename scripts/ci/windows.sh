@@ -52,4 +52,7 @@ cmake -S . -B "$build_dir" \
   -DCMAKE_BUILD_TYPE="${QUILLON_WINDOWS_BUILD_TYPE:-}" \
   -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" -j"$(nproc)"
-ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j"$(nproc)"
+# Now and then Wine fails to start a program before it runs (exit 1, no
+# output, seen about once in a few hundred starts): a test that fails is run
+# once more; a real fault fails both times.
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j"$(nproc)" --repeat until-pass:2

@@ -32,17 +32,10 @@ function(lay_out dir)
 endfunction()
 
 function(run dir out err code)
-  # Under Wine a start can fail before the program runs (exit status, not a
-  # word from the program, which always says something): try that again.
-  foreach(attempt 1 2 3)
-    execute_process(
-      COMMAND ${EMULATOR} ${WORK_DIR}/${dir}/${program_name} ${program_args}
-      WORKING_DIRECTORY ${WORK_DIR}/current
-      OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE result)
-    if(NOT EMULATOR OR result EQUAL 0 OR NOT "${stdout}${stderr}" STREQUAL "")
-      break()
-    endif()
-  endforeach()
+  execute_process(
+    COMMAND ${EMULATOR} ${WORK_DIR}/${dir}/${program_name} ${program_args}
+    WORKING_DIRECTORY ${WORK_DIR}/current
+    OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE result)
   # The Windows C runtime writes text with CR LF line ends.
   string(REPLACE "\r\n" "\n" stdout "${stdout}")
   string(REPLACE "\r\n" "\n" stderr "${stderr}")
