@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "chip/config_register.h"
-#include "sim/sim_bench_text.h"
+#include "options/sim_bench_text.h"
 
 namespace quillon::app {
 namespace {
@@ -104,7 +104,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 SimBench MakeSimBench(const Options& options, std::string& error) {
   SimBench bench;
   SimKitOptions base;
-  if (const auto part = ParseChipPart(options.simPart)) base.part = *part;
+  if (const auto part = ParseChipPart(options.simPart)) base.internalCap = *part == ChipPart::ZT7410C;
   AddNumberedSimKits(bench, options.simKits, base);
   for (const std::string& text : options.simKitTexts) {
     error = ApplySimKitText(text, bench, base);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "chip/kit.h"
 
 namespace quillon::app {
@@ -33,7 +33,7 @@ struct ParseResult {
 // next argument or after '=' (--driver sim, --driver=sim).
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
-// The simulated kits the options ask for (sim/sim_bench_text.h); error set
+// The simulated kits the options ask for (options/sim_bench_text.h); error set
 // when a --sim-kit text cannot be used.
 SimBench MakeSimBench(const Options& options, std::string& error);
 

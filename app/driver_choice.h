@@ -4,7 +4,7 @@
 // simulated kit runs on the same time.
 
 #include "app/command_line.h"
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "link/clock.h"
 
 namespace quillon::app {

@@ -14,7 +14,7 @@
 #include "chip/kit.h"
 #include "link/report.h"
 #include "sim/fault_driver.h"
-#include "sim/sim_rig.h"
+#include "tests/support/sim_rig.h"
 
 namespace quillon {
 namespace {

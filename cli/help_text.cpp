@@ -1,6 +1,6 @@
 #include "cli/help_text.h"
 
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "0"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "link/trace_driver.h"
-#include "sim/sim_bench_text.h"
+#include "options/sim_bench_text.h"
 
 namespace quillon::cli {
 

@@ -76,11 +76,11 @@ bool SaveSimState(const std::string& path, const SimState& state, int busWrites,
 SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimState>& kept) {
   SimKitOptions options;
   if (kept) {
-    options.part = kept->part;
+    options.internalCap = kept->part == ChipPart::ZT7410C;
     options.config = static_cast<std::uint8_t>(kept->config & 0x7F);
     options.trim = kept->trimCode;
   }
-  if (setup.partGiven || !kept) options.part = setup.part;
+  if (setup.partGiven || !kept) options.internalCap = setup.part == ChipPart::ZT7410C;
   if (setup.config) options.config = *setup.config;
   if (setup.trim) options.trim = static_cast<std::uint8_t>(*setup.trim + kTrimOffset);
   options.configFaults.stuckMask = setup.stuckMask;
@@ -93,7 +93,7 @@ SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimSt
 
 SimState StateOf(const SimKit& kit) {
   // As a read shows them: bit 7 tells the part, stuck bits read stuck.
-  return SimState{kit.Part(), kit.Config(), kit.Trim()};
+  return SimState{kit.InternalCap() ? ChipPart::ZT7410C : ChipPart::ZT7410, kit.Config(), kit.Trim()};
 }
 
 }  // namespace quillon::cli

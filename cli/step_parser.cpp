@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "chip/trim_text.h"
-#include "sim/sim_bench_text.h"
+#include "options/sim_bench_text.h"
 
 namespace quillon::cli {
 namespace {

@@ -11,7 +11,7 @@ namespace {
 
 ChipOptions ChipOptionsOf(const SimKitOptions& o) {
   ChipOptions c;
-  c.internalCap = o.part == ChipPart::ZT7410C;
+  c.internalCap = o.internalCap;
   c.config = o.config;
   c.trim = o.trim;
   c.configFaults = o.configFaults;

@@ -25,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-#include "chip/config_register.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "sim/fault_driver.h"
@@ -35,7 +34,7 @@ namespace quillon {
 
 struct SimKitOptions {
   std::string serial = "QSIM0001";
-  ChipPart part = ChipPart::ZT7410C;
+  bool internalCap = true;  // a ZT7410C: configuration bit 7 reads 1
   std::uint8_t config = 0x00;  // bits 0 to 6; bit 7 follows the part
   std::uint8_t trim = 127;
   RegisterFaults configFaults = {};  // stuck bits, reads that never agree
@@ -95,7 +94,7 @@ class SimKit final : public Driver {
   int Current() const { return current_; }
   const SimKitOptions& Options() const { return bench_.kits[current_]; }
   const std::string& Serial() const { return Options().serial; }
-  ChipPart Part() const { return Options().part; }
+  bool InternalCap() const { return Options().internalCap; }
   Zt7410Chip& Chip() { return chips_[current_]; }
   const Zt7410Chip& Chip() const { return chips_[current_]; }
   const Zt7410Chip& ChipOf(int index) const { return chips_.at(static_cast<std::size_t>(index)); }

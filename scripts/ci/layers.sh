@@ -1,18 +1,71 @@
 #!/usr/bin/env bash
-# The layers below the panel never end the process nor use Qt: failures
+# The layers, as the build links them: each folder may include its own
+# headers and those of the layers below it, never one above or beside it.
+# Below the front ends nothing ends the process or uses a toolkit: failures
 # travel up as values, and each front end decides what the user sees.
+#
+#   bash scripts/ci/layers.sh [ROOT]   (ROOT: the source tree, this one by default)
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+root="${1:-$(dirname "$0")/../..}"
+cd "$root"
+
+# What each folder may include, besides itself.
+declare -A below=(
+  [link]=""
+  [sim]="link"
+  [chip]="link"
+  [options]="chip sim link"
+  [panel]="options chip link"
+  [app]="panel options chip sim link"
+  [win]="panel options chip sim link"
+  [cli]="options chip sim link"
+  [python]="options chip sim link"
+)
+# The layers below the front ends.
+core=(link sim chip options panel)
 
 status=0
-if grep -rnE '\b(std::)?(exit|_Exit|quick_exit|abort|atexit|at_quick_exit)[[:space:]]*\(' \
-    --include='*.cpp' --include='*.h' link chip sim; then
-  echo "layers: the lines above end the process below app/" >&2
-  status=1
+for layer in "${!below[@]}"; do
+  [ -d "$layer" ] || continue
+  allowed=" $layer ${below[$layer]} "
+  while IFS= read -r hit; do
+    file="${hit%%:*}"
+    rest="${hit#*:}"
+    line="${rest%%:*}"
+    target="$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+)\/.*/\1/p' <<<"${rest#*:}")"
+    [ -n "$target" ] || continue
+    [ -n "${below[$target]+x}" ] || continue  # not a layer of ours (tests/, ...)
+    if [[ "$allowed" != *" $target "* ]]; then
+      echo "layers: $file:$line: $layer/ includes $target/, which is not below it" >&2
+      status=1
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' --include='*.cpp' --include='*.h' "$layer" || true)
+
+  # The build links downward only, too.
+  if [ -f "$layer/CMakeLists.txt" ]; then
+    for other in "${!below[@]}"; do
+      [[ "$allowed" == *" $other "* ]] && continue
+      if grep -nE "target_link_libraries\([^)]*\bquillon_$other\b" "$layer/CMakeLists.txt" >/dev/null; then
+        echo "layers: $layer/CMakeLists.txt links quillon_$other, which is not below it" >&2
+        status=1
+      fi
+    done
+  fi
+done
+
+existing=()
+for layer in "${core[@]}"; do [ -d "$layer" ] && existing+=("$layer"); done
+if [ ${#existing[@]} -gt 0 ]; then
+  if grep -rnE '\b(std::)?(exit|_Exit|quick_exit|abort|atexit|at_quick_exit)[[:space:]]*\(' \
+      --include='*.cpp' --include='*.h' "${existing[@]}" >&2; then
+    echo "layers: the lines above end the process below the front ends" >&2
+    status=1
+  fi
+  if grep -rnE '#include[[:space:]]*[<"](Q[A-Za-z]|commctrl\.h)' --include='*.cpp' --include='*.h' \
+      "${existing[@]}" >&2; then
+    echo "layers: the lines above use a toolkit below the front ends" >&2
+    status=1
+  fi
 fi
-if grep -rnE '#include[[:space:]]*[<"]Q' --include='*.cpp' --include='*.h' link chip sim; then
-  echo "layers: the lines above use Qt below app/" >&2
-  status=1
-fi
-[ "$status" -eq 0 ] && echo "layers: nothing below app/ ends the process or uses Qt"
+[ "$status" -eq 0 ] && echo "layers: every include points downward; nothing below the front ends exits or uses a toolkit"
 exit "$status"

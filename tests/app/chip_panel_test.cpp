@@ -52,7 +52,7 @@ TEST_F(Panel, ReadAndProgramWithPowerOffOnlyAsk) {
 }
 
 TEST_F(Panel, ReadDeviceShowsEveryCounterCodeAndReadsAStableChipTwice) {
-  Start({.part = ChipPart::ZT7410});
+  Start({.internalCap = false});
   Click(IDC_POWER_ON);
   const char* counters[] = {"   1", "  10", " 100", "  1K", " 10K", "100K", "  1M", "   0"};
   for (int code = 0; code < 8; ++code) {
@@ -81,7 +81,7 @@ TEST_F(Panel, AChipThatNeverAgreesIsReadTenTimesWithoutAMessage) {
 }
 
 TEST_F(Panel, TheTrimPanelFollowsThePartRead) {
-  Start({.part = ChipPart::ZT7410C});
+  Start({.internalCap = true});
   ShowAndRepaint();
   EXPECT_FALSE(TrimPanelShown());
   Click(IDC_POWER_ON);
@@ -94,7 +94,7 @@ TEST_F(Panel, TheTrimPanelFollowsThePartRead) {
   // Trim Program finds no 'C' suffix on the next part: nothing is written
   // and the panel goes.
   SimKitOptions plain;
-  plain.part = ChipPart::ZT7410;
+  plain.internalCap = false;
   SimKit other(plain, clock);
   kit->Chip() = other.Chip();
   const int stores = kit->Chip().Stores();
@@ -106,7 +106,7 @@ TEST_F(Panel, TheTrimPanelFollowsThePartRead) {
 }
 
 TEST_F(Panel, ProgramDeviceWritesTheChosenSettingsAndReadsThemBack) {
-  Start({.part = ChipPart::ZT7410C});
+  Start({.internalCap = true});
   Click(IDC_POWER_ON);
   for (int id : {IDC_COUNTER_10K, IDC_MONOSTABLE, IDC_LOW_POWER, IDC_LOW_TRIP, IDC_MICRO_POWER}) Click(id);
   EXPECT_EQ(dlg->Chip().ConfigByte, 0x2C);
@@ -172,7 +172,7 @@ TEST_F(Panel, PresetsAndSpinsStepTheTrimWithinItsRange) {
 }
 
 TEST_F(Panel, TrimProgramAndReadOnAPartWithTheCapacitor) {
-  Start({.part = ChipPart::ZT7410C, .trim = 0});
+  Start({.internalCap = true, .trim = 0});
   Click(IDC_TRIM_READ);  // no power test on this panel
   EXPECT_EQ(Text(IDC_TRIM_READOUT), "-127");
   Click(IDC_POWER_ON);

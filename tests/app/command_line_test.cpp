@@ -92,10 +92,10 @@ TEST(CommandLine, SimulatesSeveralKits) {
   EXPECT_EQ(error, "");
   ASSERT_EQ(bench.kits.size(), 4u);
   EXPECT_EQ(bench.kits[0].serial, "QSIM0001");
-  EXPECT_EQ(bench.kits[0].part, ChipPart::ZT7410);
+  EXPECT_FALSE(bench.kits[0].internalCap);
   EXPECT_EQ(bench.kits[1].config, 5);
   EXPECT_EQ(bench.kits[3].serial, "LAB-X");
-  EXPECT_EQ(bench.kits[3].part, ChipPart::ZT7410C);
+  EXPECT_TRUE(bench.kits[3].internalCap);
 
   ManualClock clock;
   DriverChoice choice = MakeDriver(r.options, clock);

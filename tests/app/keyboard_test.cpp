@@ -35,7 +35,7 @@ struct Keyboard : SimPanel {
 };
 
 TEST_F(Keyboard, TabGoesRoundInTemplateOrderWithOneStopPerRadioGroup) {
-  Start({.part = ChipPart::ZT7410C});
+  Start({.internalCap = true});
   ASSERT_EQ(FocusId(), IDC_PART_TYPE);
   // Power is off: its group's stop is the checked OFF.
   const std::vector<int> hidden = {1023, 1024, 1025, 1026, 1027, 1028, 1029, 1036, 1038,
@@ -77,7 +77,7 @@ TEST_F(Keyboard, ArrowsChooseWithinTheGroupAndWrap) {
 }
 
 TEST_F(Keyboard, AWholeSessionWithoutTheMouse) {
-  Start({.part = ChipPart::ZT7410C, .trim = 0});
+  Start({.internalCap = true, .trim = 0});
   TabTo(IDC_POWER_OFF);
   Press(Qt::Key_Up);
   EXPECT_TRUE(kit->Powered());

@@ -26,7 +26,7 @@ const SettingClick kSettings[] = {
 };
 
 TEST_F(Mouse, EveryRadioButtonTakesItsClickAndRunsItsHandler) {
-  Start({.part = ChipPart::ZT7410C});
+  Start({.internalCap = true});
   ClickAt(IDC_POWER_ON);
   EXPECT_TRUE(kit->Powered());
   EXPECT_TRUE(Checked(IDC_POWER_ON));
@@ -58,7 +58,7 @@ TEST_F(Mouse, EveryRadioButtonTakesItsClickAndRunsItsHandler) {
 }
 
 TEST_F(Mouse, ProgramDeviceProgramsWhatTheMouseChose) {
-  Start({.part = ChipPart::ZT7410C});
+  Start({.internalCap = true});
   for (int id : {IDC_POWER_ON, IDC_COUNTER_100, IDC_MONOSTABLE, IDC_LOW_POWER, IDC_LOW_TRIP, IDC_PROGRAM_DEVICE}) {
     ClickAt(id);
   }

@@ -49,7 +49,7 @@ TEST_F(SettingsMenu, TheWindowMenuOffersBothEntries) {
 }
 
 TEST_F(SettingsMenu, LoadFillsTheChoicesAndProgramDeviceWritesThem) {
-  Start({.part = ChipPart::ZT7410C, .config = 0x00, .trim = 127});
+  Start({.internalCap = true, .config = 0x00, .trim = 127});
   chosenPath = TempPath("load.json");
   WriteFile(chosenPath,
             R"({"format": "quillon-settings", "version": 1, "part": "ZT7410C", "counter": "10K",
@@ -75,7 +75,7 @@ TEST_F(SettingsMenu, LoadFillsTheChoicesAndProgramDeviceWritesThem) {
 }
 
 TEST_F(SettingsMenu, SaveWritesTheChoicesAndTheTrimOfAReadZT7410C) {
-  Start({.part = ChipPart::ZT7410C});
+  Start({.internalCap = true});
   Click(IDC_POWER_ON);
   Click(IDC_READ_DEVICE);
   Click(IDC_COUNTER_1M);

@@ -38,7 +38,7 @@ TEST_F(UserTexts, ReadBackDiffers) {
 }
 
 TEST_F(UserTexts, NoInternalCapacitor) {
-  Start({.part = ChipPart::ZT7410});
+  Start({.internalCap = false});
   Click(IDC_POWER_ON);
   Click(IDC_TRIM_PROGRAM);
   EXPECT_EQ(messages.messages, (Strings{"Device has no 'C' suffix\r\n for internal CAP."}));

@@ -172,19 +172,19 @@ std::string RunSession(const std::string& name, const SimKitOptions& options) {
 
 std::string AllScenarios() {
   std::string text;
-  text += RunSession("a ZT7410C", {.part = ChipPart::ZT7410C, .config = 0x05, .trim = 140});
+  text += RunSession("a ZT7410C", {.internalCap = true, .config = 0x05, .trim = 140});
 
-  SimKitOptions refusing{.part = ChipPart::ZT7410C, .config = 0x11};
+  SimKitOptions refusing{.internalCap = true, .config = 0x11};
   refusing.faults.seed = 7;
   refusing.faults.bitModes.probability = 0.02;
   refusing.faults.pinReads.probability = 0.03;
   text += RunSession("a ZT7410C refusing some bit-mode settings and pin reads", refusing);
 
-  SimKitOptions plain{.part = ChipPart::ZT7410, .config = 0x00};
+  SimKitOptions plain{.internalCap = false, .config = 0x00};
   plain.faults.bitModes.at = 3;  // in the start-up sequence
   text += RunSession("a ZT7410, one bit-mode setting refused at start-up", plain);
 
-  SimKitOptions pulled{.part = ChipPart::ZT7410C};
+  SimKitOptions pulled{.internalCap = true};
   pulled.faults.writes.at = 420;  // inside the first write frame
   text += RunSession("a ZT7410C pulled out while programming", pulled);
   return text;

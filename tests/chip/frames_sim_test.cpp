@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "chip/bit_string.h"
-#include "sim/sim_rig.h"
+#include "tests/support/sim_rig.h"
 #include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
@@ -40,7 +40,7 @@ TEST(FramesOnSimKit, WriteThenReadReturnsWhatWasWritten) {
     SCOPED_TRACE(testing::Message() << NameOf(c.part) << " register " << c.address << " data " << c.data);
     RecordingReporter messages;
     // Start from the complement, so that every bit has to change.
-    SimRig rig(messages, {.part = c.part,
+    SimRig rig(messages, {.internalCap = c.part == ChipPart::ZT7410C,
                           .config = static_cast<std::uint8_t>(~c.readBack),
                           .trim = static_cast<std::uint8_t>(~c.readBack)});
     ASSERT_EQ(rig.Start(), 0);
@@ -54,7 +54,7 @@ TEST(FramesOnSimKit, WriteThenReadReturnsWhatWasWritten) {
 
 TEST(FramesOnSimKit, ReadBitsHoldTheBitsInTheOrderTheyArrive) {
   RecordingReporter messages;
-  SimRig rig(messages, {.part = ChipPart::ZT7410C, .config = 0x03});
+  SimRig rig(messages, {.internalCap = true, .config = 0x03});
   ASSERT_EQ(rig.Start(), 0);
   rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
   EXPECT_EQ(rig.frames.ReadBits, "11000001");
@@ -63,7 +63,7 @@ TEST(FramesOnSimKit, ReadBitsHoldTheBitsInTheOrderTheyArrive) {
 
 TEST(FramesOnSimKit, UnpoweredChipAnswersNothingAndStoresNothing) {
   RecordingReporter messages;
-  SimRig rig(messages, {.part = ChipPart::ZT7410C, .config = 0x2D, .trim = 200});
+  SimRig rig(messages, {.internalCap = true, .config = 0x2D, .trim = 200});
   ASSERT_EQ(rig.Start(/*powerOn=*/false), 0);
   rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
   EXPECT_EQ(rig.frames.ReadBits, "00000000");
@@ -135,7 +135,7 @@ TEST(FramesOnSimKit, LinesSetLowByHandDoNotDisturbTheAccess) {
 TEST(FramesOnSimKit, OneFailedSampleRepeatsThePreviousBit) {
   RecordingReporter messages;
   ManualClock clock;
-  SimKit kit({.part = ChipPart::ZT7410C, .config = 0x01}, clock);  // reads 1,0,0,0,0,0,0,1
+  SimKit kit({.internalCap = true, .config = 0x01}, clock);  // reads 1,0,0,0,0,0,0,1
   FaultDriver faulty(kit, {.pinReads = {.at = 2}});
   Kit session(faulty, messages, clock);
   PinDriver& pins = session.Pins();

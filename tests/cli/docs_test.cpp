@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "cli/help_text.h"
 
 namespace quillon::cli {

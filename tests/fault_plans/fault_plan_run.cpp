@@ -245,7 +245,7 @@ void PlanRunner::Run(const std::string& name, const Operation& operation, Progra
   // With nothing failing, programming a powered chip succeeds.
   const bool clean = failedWrites + failedBitModes + failedPinReads + failedOthers == 0 && !linkWasFailed;
   if (clean && result && kit_.Powered() && (programs.config || programs.trim)) {
-    const bool noCap = programs.trim && kit_.Part() == ChipPart::ZT7410;
+    const bool noCap = programs.trim && !kit_.InternalCap();
     check(*result == (noCap ? ChipResult::NoInternalCap : ChipResult::Done), "programming without faults failed");
     if (programs.config) check(kit_.Config() == *programs.config, "configuration not programmed without faults");
     if (programs.trim && !noCap) check(kit_.Trim() == *programs.trim, "trim not programmed without faults");
@@ -257,7 +257,7 @@ void PlanRunner::Run(const std::string& name, const Operation& operation, Progra
 PlanRun RunFaultPlan(std::uint64_t seed) {
   Random random(seed);
   SimKitOptions options;
-  options.part = random.Chance(0.5) ? ChipPart::ZT7410C : ChipPart::ZT7410;
+  options.internalCap = random.Chance(0.5);
   options.config = static_cast<std::uint8_t>(random.Below(128));
   options.trim = static_cast<std::uint8_t>(random.Below(256));
   options.faults = RandomFaultPlan(random);
@@ -265,7 +265,7 @@ PlanRun RunFaultPlan(std::uint64_t seed) {
   quillon::Kit& session = plan.Session();
   TimerChip& chip = session.Chip();
   PinDriver& pins = session.Pins();
-  const std::uint8_t partBit = options.part == ChipPart::ZT7410C ? kPartBit : 0;
+  const std::uint8_t partBit = options.internalCap ? kPartBit : 0;
 
   plan.Run("open", [&]() -> std::optional<ChipResult> {
     const KitOpen open = session.Open();
@@ -306,7 +306,7 @@ PlanRun RunFaultPlan(std::uint64_t seed) {
         std::string shown;
         // A part without the capacitor keeps its trim register as it is.
         PlanRunner::Programs programs;
-        if (options.part == ChipPart::ZT7410C) programs.trim = static_cast<std::uint8_t>(chip.TrimValue + 127);
+        if (options.internalCap) programs.trim = static_cast<std::uint8_t>(chip.TrimValue + 127);
         plan.Run("TrimProgram", [&] { return std::optional(chip.TrimProgram(shown)); }, programs, true);
         break;
       }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

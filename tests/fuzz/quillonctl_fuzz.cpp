@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 #include "chip/trim_text.h"
 #include "cli/step_parser.h"
 #include "cli/steps.h"

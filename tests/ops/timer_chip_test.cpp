@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "sim/sim_rig.h"
+#include "tests/support/sim_rig.h"
 #include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
@@ -48,7 +48,7 @@ TEST(TimerChip, ReadWithPowerOffTouchesNothing) {
 }
 
 TEST(TimerChip, ReadDecodesTheChipAndSetsThePartFlag) {
-  ChipFixture f({.part = ChipPart::ZT7410C, .config = 0x3B});
+  ChipFixture f({.internalCap = true, .config = 0x3B});
   ConfigReadout r;
   ASSERT_EQ(f.chip.ReadDevice(r), ChipResult::Done);
   EXPECT_EQ(f.chip.LastReadCount, 2);  // a stable chip agrees at once
@@ -76,7 +76,7 @@ TEST(TimerChip, ReadsThatNeverAgreeStopAfterTen) {
 }
 
 TEST(TimerChip, ProgramWritesTheChoicesAndVerifies) {
-  ChipFixture f({.part = ChipPart::ZT7410C});
+  ChipFixture f({.internalCap = true});
   f.chip.ChooseCounter(6);
   f.chip.ChooseMonostable(true);
   f.chip.ChooseLowPower(true);
@@ -112,7 +112,7 @@ struct TrimCase {
 TEST(TimerChip, TrimProgramWritesValuePlusOffsetAndReadsItBack) {
   const TrimCase cases[] = {{0, 127, "   0"}, {-127, 0, "-127"}, {127, 254, " 127"}, {-5, 122, "  -5"}};
   for (const TrimCase& c : cases) {
-    ChipFixture f({.part = ChipPart::ZT7410C, .trim = 200}, /*powerOn=*/true);
+    ChipFixture f({.internalCap = true, .trim = 200}, /*powerOn=*/true);
     f.chip.TrimValue = c.value;
     std::string shown;
     EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::Done) << c.value;
@@ -126,13 +126,13 @@ TEST(TimerChip, TrimProgramWritesValuePlusOffsetAndReadsItBack) {
 TEST(TimerChip, TrimReadShowsCodeMinusOffset) {
   const TrimCase cases[] = {{0, 127, "   0"}, {0, 0, "-127"}, {0, 255, " 128"}};
   for (const TrimCase& c : cases) {
-    ChipFixture f({.part = ChipPart::ZT7410C, .trim = c.code}, /*powerOn=*/true);
+    ChipFixture f({.internalCap = true, .trim = c.code}, /*powerOn=*/true);
     EXPECT_EQ(f.chip.TrimRead(), c.shown);
   }
 }
 
 TEST(TimerChip, TrimProgramOnAPartWithoutTheCapacitorWritesNothing) {
-  ChipFixture f({.part = ChipPart::ZT7410, .trim = 127});
+  ChipFixture f({.internalCap = false, .trim = 127});
   f.chip.HasInternalCap = 1;
   f.chip.TrimValue = -127;
   std::string shown = "kept";
@@ -211,7 +211,7 @@ namespace {
 // bit 6 set would pass for a ZT7410C. Nothing may be written on that.
 TEST(TimerChip, TrimProgramWritesNothingWhenThePartCheckMissedASample) {
   SimKitOptions options;
-  options.part = ChipPart::ZT7410;
+  options.internalCap = false;
   options.config = 0x40;
   options.trim = 33;
   options.faults.pinReads.at = 8;  // the part check's sample of bit 7

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chip/kit.h"
-#include "sim/sim_bench_text.h"
+#include "options/sim_bench_text.h"
 #include "sim/sim_kit.h"
 #include "tests/support/recording_reporter.h"
 
@@ -39,7 +39,7 @@ TEST_P(SimKitTexts, MakeOrRefuseTheKit) {
     return;
   }
   const SimKitOptions& kit = bench.kits.back().serial == "QSIM0002" ? bench.kits[1] : bench.kits.back();
-  EXPECT_EQ(kit.part, c.part);
+  EXPECT_EQ(kit.internalCap, c.part == ChipPart::ZT7410C);
   EXPECT_EQ(kit.config, c.config);
   EXPECT_EQ(kit.trim, c.trim);
   EXPECT_EQ(kit.faults.writes.at, c.failWriteAt);

@@ -152,7 +152,7 @@ TEST(SimKit, ParsesThePartNames) {
 TEST(SimKit, StartsTheWayThePanelStartsABoard) {
   RecordingReporter messages;
   ManualClock clock;
-  SimKit kit({.part = ChipPart::ZT7410, .config = 0x9B, .trim = 3}, clock);
+  SimKit kit({.internalCap = false, .config = 0x9B, .trim = 3}, clock);
   Kit session(kit, messages, clock);
   EXPECT_TRUE(session.Open().Ok());
   EXPECT_TRUE(kit.BitBang());

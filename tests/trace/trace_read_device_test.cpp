@@ -53,7 +53,7 @@ int Transitions(char before, const std::string& bits) {
 TEST(ReadDeviceTrace, EachFrameShowsItsCallsLevelsAndThePausesBetween) {
   const std::string path = TempTracePath();
   // Bits 0, 2 and 4 set, and bit 7 for the C part: the sense line moves.
-  const ReadDeviceRun run = RecordReadDevice(path, {.part = ChipPart::ZT7410C, .config = 0x15});
+  const ReadDeviceRun run = RecordReadDevice(path, {.internalCap = true, .config = 0x15});
   ASSERT_EQ(run.error, "");
   const VcdFile file = ParseVcd(ReadWholeFile(path));
   std::remove(path.c_str());

@@ -98,7 +98,7 @@ TEST(TraceReadBySigrok, ValuesMatchTheTraceAndTheKit) {
     GTEST_SKIP() << "sigrok-cli is not installed";
   }
   const std::string path = TempTracePath();
-  const ReadDeviceRun run = RecordReadDevice(path, {.part = ChipPart::ZT7410C, .config = 0x15});
+  const ReadDeviceRun run = RecordReadDevice(path, {.internalCap = true, .config = 0x15});
   ASSERT_EQ(run.error, "");
   const VcdFile file = ParseVcd(ReadWholeFile(path));
   ASSERT_EQ(file.error, "");

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "chip/config_register.h"
+
 #include "sim/sim_kit.h"
 
 namespace quillon::usb_emu {

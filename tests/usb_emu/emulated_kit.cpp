@@ -66,7 +66,7 @@ bool PortIndex(std::uint16_t index) { return (index & 0xFF) <= 1; }
 
 SimKitOptions BoardOptions(const KitSetting& setting) {
   SimKitOptions options;
-  options.part = setting.part;
+  options.internalCap = setting.part == ChipPart::ZT7410C;
   return options;
 }
 

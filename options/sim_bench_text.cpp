@@ -1,4 +1,4 @@
-#include "sim/sim_bench_text.h"
+#include "options/sim_bench_text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -45,7 +45,7 @@ std::string ApplyKey(std::string_view key, std::string_view value, SimKitOptions
   if (key == "part") {
     const auto part = ParseChipPart(value);
     if (!part) return "part must be ZT7410 or ZT7410C, not '" + std::string(value) + "'";
-    kit.part = *part;
+    kit.internalCap = *part == ChipPart::ZT7410C;
     return {};
   }
   if (key == "config") return Byte(key, value, 0, 127, kit.config);

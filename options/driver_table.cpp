@@ -1,4 +1,4 @@
-#include "chip/driver_table.h"
+#include "options/driver_table.h"
 
 #include <array>
 #include <utility>
@@ -29,7 +29,7 @@ MadeDriver MakeSim(const DriverSettings& settings) {
   SimBench bench = settings.simBench;
   if (bench.kits.empty()) {
     SimKitOptions options;
-    options.part = settings.simPart;
+    options.internalCap = settings.simPart == ChipPart::ZT7410C;
     bench.kits.push_back(options);
   }
   return Made(std::make_unique<SimKit>(std::move(bench), settings.clock));

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated kit in a session, for tests and tools that want a working
 // bus in two lines:
-//   SimRig rig(reporter, {.part = ChipPart::ZT7410, .config = 0x05});
+//   SimRig rig(reporter, {.internalCap = false, .config = 0x05});
 //   rig.Start();  // driver bound, device 0 open, link started, supply on
 // The session is an ordinary Kit on a manual clock; the SimKit stays
 // reachable for looking at the board and the chip.
