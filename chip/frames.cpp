@@ -51,9 +51,9 @@ void Frames::CloseAccess(int savedTrig, int savedReset) {
   pins_.SetResetB(savedReset);
 }
 
-void Frames::ReadFrame(int registerAddress, int opcode) {
-  const int savedReset = pins_.Levels.ResetLevel;
-  const int savedTrig = pins_.Levels.TrigLevel;
+std::uint8_t Frames::ReadFrame(int registerAddress, int opcode) {
+  const int savedReset = pins_.Levels().ResetLevel;
+  const int savedTrig = pins_.Levels().TrigLevel;
   pins_.SetResetB(0);
   pins_.SetResetB(1);
   const std::string addressBits = LowByteBits(registerAddress);
@@ -62,24 +62,24 @@ void Frames::ReadFrame(int registerAddress, int opcode) {
   OpenAccess();
   SendHeader(opcodeBits, addressBits);
 
-  // The chip shows each bit while Trig-B is low; bits land one by one.
-  if (ReadBits.size() < 8) ReadBits.resize(8, '0');
-  for (std::size_t i = 0; i < 8; ++i) {
+  // The chip shows each bit while Trig-B is low, bit 0 first.
+  std::uint8_t byte = 0;
+  for (int i = 0; i < 8; ++i) {
     pins_.SetTrigB(0);
     pins_.Toggle_D7(1);
     pins_.ReadSense();
-    ReadBits[i] = pins_.Levels.SenseLevel == 1 ? '1' : '0';
+    if (pins_.Levels().SenseLevel == 1) byte = static_cast<std::uint8_t>(byte | (1u << i));
     pins_.SetTrigB(1);
     pins_.Toggle_D7(1);
   }
-  ReadBits.resize(8);
 
   CloseAccess(savedTrig, savedReset);
+  return byte;
 }
 
 void Frames::WriteFrame(int registerAddress, int opcode, int data) {
-  const int savedReset = pins_.Levels.ResetLevel;
-  const int savedTrig = pins_.Levels.TrigLevel;
+  const int savedReset = pins_.Levels().ResetLevel;
+  const int savedTrig = pins_.Levels().TrigLevel;
   const std::string addressBits = LowByteBits(registerAddress);
   const std::string opcodeBits = LowByteBits(opcode);
   const std::string dataBits = LowByteBits(data);

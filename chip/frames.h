@@ -6,6 +6,7 @@
 // is the only spacing between steps, and the programming pulse the only
 // timed wait.
 
+#include <cstdint>
 #include <string>
 
 #include "link/pin_driver.h"
@@ -21,20 +22,13 @@ class Frames {
  public:
   explicit Frames(PinDriver& pins) : pins_(pins) {}
 
-  // Header fields the register operations set before each frame and pass
-  // as its first two arguments.
-  int RegisterAddress = kConfigRegister;
-  int Opcode = kOpcodeRead;
   static constexpr int ProgramPulseMs = 100;
 
-  // The byte of the latest read frame, character i = bit i; empty before
-  // the first read frame. A failed sample repeats the last sense level.
-  std::string ReadBits;
-
   // Only the low 4 bits of the address and opcode and the low 8 bits of
-  // data travel; nothing is checked and nothing is returned. A failed bus
-  // write ends the process inside the pin driver.
-  void ReadFrame(int registerAddress, int opcode);
+  // data travel; nothing is checked. A read frame gives the byte it read
+  // (bit i from the i-th sample; a failed sample repeats the last sense
+  // level). After a failed bus write nothing reaches the bus any more.
+  std::uint8_t ReadFrame(int registerAddress, int opcode);
   void WriteFrame(int registerAddress, int opcode, int data);
 
  private:

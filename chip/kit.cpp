@@ -9,30 +9,35 @@ WaitCursor& Kit::NoCursor() {
   return none;
 }
 
-Kit::Kit(std::unique_ptr<Driver> driver, const Reporter& reporter, Clock& clock, WaitCursor& cursor)
-    : Kit(*driver, reporter, clock, cursor) {
+Kit::Kit(std::unique_ptr<Driver> driver, Clock& clock, WaitCursor& cursor) : Kit(*driver, clock, cursor) {
   owned_ = std::move(driver);
 }
 
-Kit::Kit(Driver& driver, const Reporter& reporter, Clock& clock, WaitCursor& cursor)
-    : driver_(&driver),
-      clock_(clock),
-      d2xx_(reporter),
-      pins_(d2xx_, reporter, clock),
-      frames_(pins_),
-      chip_(pins_, frames_, cursor) {}
+Kit::Kit(Driver& driver, Clock& clock, WaitCursor& cursor)
+    : driver_(&driver), clock_(clock), pins_(binding_, clock), frames_(pins_), chip_(pins_, frames_, cursor) {}
 
-bool Kit::Bind() { return d2xx_.LoadD2xx(*driver_) == 0; }
+Outcome<> Kit::Bind() {
+  Outcome<> outcome;
+  if (!binding_.LoadD2xx(*driver_, outcome.notices)) outcome.result = Result::NotBound;
+  return outcome;
+}
 
-FT_STATUS Kit::OpenDevice(const KitSelector& selector) {
+Outcome<FT_STATUS> Kit::OpenDevice(const KitSelector& selector) {
   selector_ = selector;
-  return selector.BySerial() ? d2xx_.D2xxOpenBySerial(selector.serial) : d2xx_.D2xxOpen(selector.index);
+  Outcome<FT_STATUS> outcome;
+  outcome.value = selector.BySerial() ? binding_.D2xxOpenBySerial(selector.serial, outcome.notices)
+                                      : binding_.D2xxOpen(selector.index, outcome.notices);
+  if (outcome.value != FT_OK) {
+    outcome.result = Result::NotOpened;
+    outcome.notices.Add(Message{kOpenFailedMessage, DescribeOpenFailure(outcome.value)});
+  }
+  return outcome;
 }
 
 std::string Kit::DescribeOpenFailure(FT_STATUS status) {
   // The first kit missing is the driver's to explain (no board, no library).
   const bool chosen = selector_.BySerial() || selector_.index != 0;
-  if (status != FT_DEVICE_NOT_FOUND || !chosen) return d2xx_.DescribeOpenFailure(status);
+  if (status != FT_DEVICE_NOT_FOUND || !chosen) return binding_.DescribeOpenFailure(status);
   const KitList list = driver_->ListKits();
   std::string text = selector_.BySerial() ? "No kit with the serial number " + selector_.serial + " is attached."
                                           : "There is no kit with the index " + std::to_string(selector_.index) + ".";
@@ -44,33 +49,28 @@ std::string Kit::DescribeOpenFailure(FT_STATUS status) {
   return text + ".";
 }
 
-bool Kit::StartLink() {
+Outcome<> Kit::StartLink() {
   started_ = true;
-  return pins_.LinkStart() == 0;
+  pins_.LinkStart();
+  return Conclude(Result::Done, std::monostate{}, pins_.TakeReport());
 }
 
-KitOpen Kit::Open(const KitSelector& selector) {
-  KitOpen result;
-  if (!Bind()) {
-    result.stage = KitOpen::Stage::NotBound;
-    return result;
-  }
-  result.status = OpenDevice(selector);
-  if (result.status != FT_OK) {
-    result.stage = KitOpen::Stage::NotOpened;
-    result.detail = DescribeOpenFailure(result.status);
-    return result;
-  }
-  if (!StartLink()) result.stage = KitOpen::Stage::LinkFailed;
-  return result;
+Outcome<> Kit::Open(const KitSelector& selector) {
+  Outcome<> outcome = Bind();
+  if (!outcome.Succeeded()) return outcome;
+  outcome.Absorb(OpenDevice(selector));
+  if (!outcome.Succeeded()) return outcome;
+  outcome.Absorb(StartLink());
+  return outcome;
 }
 
-void Kit::Close() {
+Outcome<> Kit::Close() {
   if (started_ && !closed_) {
     closed_ = true;
     pins_.LinkShutdown();
   }
   driver_->Finish();
+  return Conclude(Result::Done, std::monostate{}, pins_.TakeReport());
 }
 
 }  // namespace quillon

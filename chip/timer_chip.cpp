@@ -1,6 +1,8 @@
 #include "chip/timer_chip.h"
 
-#include "chip/bit_string.h"
+#include <utility>
+
+#include "chip/chip_messages.h"
 #include "chip/trim_text.h"
 
 namespace quillon {
@@ -8,12 +10,16 @@ namespace {
 
 constexpr int kTrimOffset = 127;
 
-}  // namespace
+// The second part of an operation after the first: messages in order.
+BusReport Then(BusReport first, BusReport later) {
+  first.notices.Append(later.notices);
+  first.refusedCalls += later.refusedCalls;
+  if (later.failure) first.failure = std::move(later.failure);
+  first.linkDown = later.linkDown;
+  return first;
+}
 
-void TimerChip::ChooseCounter(int code) { ConfigByte = (ConfigByte & 0xF8) | (code & 7); }
-void TimerChip::ChooseMonostable(bool on) { ConfigByte = on ? (ConfigByte | 0x08) : (ConfigByte & 0xF7); }
-void TimerChip::ChooseLowPower(bool on) { ConfigByte = on ? (ConfigByte | 0x10) : (ConfigByte & 0xEF); }
-void TimerChip::ChooseLowTrip(bool on) { ConfigByte = on ? (ConfigByte | 0x20) : (ConfigByte & 0xDF); }
+}  // namespace
 
 void TimerChip::PulseReset() {
   pins_.SetResetB(0);
@@ -23,105 +29,110 @@ void TimerChip::PulseReset() {
 // Every programming: one write frame, 1 ms, a Reset-B pulse, the end of the
 // wait cursor, then 5 ms before the caller reads the register back.
 void TimerChip::WriteRegister(int registerAddress, int data, WaitCursorScope& busy) {
-  frames_.RegisterAddress = registerAddress;
-  frames_.Opcode = kOpcodeWrite;
-  frames_.WriteFrame(frames_.RegisterAddress, frames_.Opcode, data);
+  frames_.WriteFrame(registerAddress, kOpcodeWrite, data);
   pins_.SleepMs(1);
   PulseReset();
   busy.End();
   pins_.SleepMs(5);
 }
 
-int TimerChip::ReadAgreed(int registerAddress) {
-  int reads = 0;
-  LastReadAgreed = false;
+RegisterRead TimerChip::ReadAgreed(int registerAddress) {
+  RegisterRead read;
+  std::optional<std::uint8_t> previous;  // the first read has nothing to agree with
   for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
-    const std::string previous = frames_.ReadBits;
     pins_.SleepMs(kReadPauseMs);
-    frames_.RegisterAddress = registerAddress;
-    frames_.Opcode = kOpcodeRead;
-    frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
-    ++reads;
-    // The first read compares with an empty result and never agrees.
-    LastReadAgreed = frames_.ReadBits == previous;
-    if (LastReadAgreed) break;
+    read.byte = frames_.ReadFrame(registerAddress, kOpcodeRead);
+    ++read.reads;
+    read.agreed = previous == read.byte;
+    if (read.agreed) break;
+    previous = read.byte;
   }
-  LastReadCount = reads;
-  return reads;
+  return read;
 }
 
-ChipResult TimerChip::ReadDevice(ConfigReadout& readout) {
-  BeginOperation();
-  return ReadConfig(readout);
-}
-
-ChipResult TimerChip::ReadConfig(ConfigReadout& readout) {
-  if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
+std::optional<RegisterRead> TimerChip::ReadConfig() {
   WaitCursorScope busy(cursor_);
-  frames_.ReadBits.clear();
-  ReadAgreed(kConfigRegister);
-  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
-  LastConfig = ConfigFromBits(frames_.ReadBits);
-  readout = FormatConfig(LastConfig);
-  HasInternalCap = readout.HasInternalCap;
+  const RegisterRead read = ReadAgreed(kConfigRegister);
+  if (pins_.LinkFailed()) return std::nullopt;
   PulseReset();
-  return pins_.LinkFailed() ? ChipResult::LinkFailed : ChipResult::Done;
+  if (pins_.LinkFailed()) return std::nullopt;
+  return read;
 }
 
-ChipResult TimerChip::ProgramDevice(ConfigReadout& readout) {
-  BeginOperation();
-  if (pins_.Levels.PowerOn == 0) return ChipResult::PowerOff;
-  WaitCursorScope busy(cursor_);
-  WriteRegister(kConfigRegister, ConfigByte, busy);
-  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
-  const ChipResult read = ReadConfig(readout);
-  if (read != ChipResult::Done) return read;
+Outcome<std::optional<RegisterRead>> TimerChip::ReadDevice() {
+  if (pins_.Levels().PowerOn == 0) {
+    return Conclude<std::optional<RegisterRead>>(Result::PowerOff, std::nullopt, pins_.TakeReport(), kPowerOffMessage);
+  }
+  std::optional<RegisterRead> read = ReadConfig();
+  return Conclude(Result::Done, std::move(read), pins_.TakeReport());
+}
+
+Outcome<ConfigProgramming> TimerChip::ProgramDevice(std::uint8_t config) {
+  ConfigProgramming programming{config, std::nullopt};
+  if (pins_.Levels().PowerOn == 0) {
+    return Conclude(Result::PowerOff, programming, pins_.TakeReport(), kPowerOffMessage);
+  }
+  {
+    WaitCursorScope busy(cursor_);
+    WriteRegister(kConfigRegister, config, busy);
+  }
+  if (!pins_.LinkFailed()) programming.readBack = ReadConfig();
   // Bit 7 tells the part type and never takes part; bit 6 does.
-  return (FromBitString(frames_.ReadBits) & 0x7F) != ConfigByte ? ChipResult::VerifyFailed
-                                                                 : ChipResult::Done;
+  const bool differs = programming.readBack && (programming.readBack->byte & 0x7F) != config;
+  return Conclude(differs ? Result::VerifyFailed : Result::Done, programming, pins_.TakeReport(),
+                  differs ? kVerifyFailedMessage : nullptr);
 }
 
-std::string TimerChip::TrimRead() {
-  BeginOperation();
-  return ReadTrim();
-}
-
-std::string TimerChip::ReadTrim() {
-  frames_.ReadBits.clear();
+RegisterRead TimerChip::ReadTrim() {
   WaitCursorScope busy(cursor_);
-  ReadAgreed(kTrimRegister);
-  LastTrim = FromBitString(frames_.ReadBits) - kTrimOffset;
-  return FormatTrim(LastTrim);
+  return ReadAgreed(kTrimRegister);
 }
 
-ChipResult TimerChip::TrimProgram(std::string& trimReadText) {
-  BeginOperation();
+Outcome<std::optional<RegisterRead>> TimerChip::TrimRead() {
+  RegisterRead read = ReadTrim();
+  std::optional<RegisterRead> value;
+  if (!pins_.LinkFailed()) value = read;
+  return Conclude(Result::Done, value, pins_.TakeReport());
+}
+
+Outcome<TrimProgramming> TimerChip::TrimProgram(int value) {
+  TrimProgramming programming;
+  programming.value = ClampTrim(value);
+  programming.code = static_cast<std::uint8_t>(programming.value + kTrimOffset);
+
   WaitCursorScope busy(cursor_);
   pins_.SleepMs(1);
-  frames_.RegisterAddress = kConfigRegister;
-  frames_.Opcode = kOpcodeRead;
-  frames_.ReadFrame(frames_.RegisterAddress, frames_.Opcode);
+  const std::uint8_t config = frames_.ReadFrame(kConfigRegister, kOpcodeRead);
   pins_.SleepMs(1);
-  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
   // A failed sample repeats the level before it: a part check that missed
   // a bit cannot tell the part, and writing on its strength is unsafe.
-  if (FailedBusCalls() > 0) return ChipResult::BusFailed;
-  if (frames_.ReadBits.size() < 8 || frames_.ReadBits[7] != '1') {
-    HasInternalCap = 0;
-    return ChipResult::NoInternalCap;
+  BusReport check = pins_.TakeReport();
+  if (check.linkDown || check.refusedCalls > 0) return Conclude(Result::Done, programming, std::move(check));
+  programming.internalCap = (config & 0x80) != 0;
+  if (!*programming.internalCap) {
+    busy.End();
+    return Conclude(Result::NoInternalCap, programming, std::move(check), kNoInternalCapMessage);
   }
-  HasInternalCap = 1;
-  const int code = ClampTrim(TrimValue) + kTrimOffset;
-  WriteRegister(kTrimRegister, code, busy);
-  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
-  trimReadText = ReadTrim();
-  if (pins_.LinkFailed()) return ChipResult::LinkFailed;
-  return FromBitString(frames_.ReadBits) != code ? ChipResult::VerifyFailed : ChipResult::Done;
+  WriteRegister(kTrimRegister, programming.code, busy);
+  if (!pins_.LinkFailed()) programming.readBack = ReadTrim();
+  const bool differs = programming.readBack && programming.readBack->byte != programming.code;
+  return Conclude(differs ? Result::VerifyFailed : Result::Done, programming, Then(std::move(check), pins_.TakeReport()),
+                  differs ? kVerifyFailedMessage : nullptr);
 }
 
-void NegPulse(PinDriver& pins) {
-  pins.SetTrigB(0);
-  pins.SetTrigB(1);
+Outcome<> TimerChip::Pin(void (PinDriver::*set)(int), int level) {
+  (pins_.*set)(level);
+  return Conclude(Result::Done, std::monostate{}, pins_.TakeReport());
+}
+
+Outcome<> TimerChip::SetPower(int level) { return Pin(&PinDriver::SetPower, level); }
+Outcome<> TimerChip::SetResetB(int level) { return Pin(&PinDriver::SetResetB, level); }
+Outcome<> TimerChip::SetTrigB(int level) { return Pin(&PinDriver::SetTrigB, level); }
+
+Outcome<> TimerChip::NegPulse() {
+  pins_.SetTrigB(0);
+  pins_.SetTrigB(1);
+  return Conclude(Result::Done, std::monostate{}, pins_.TakeReport());
 }
 
 }  // namespace quillon

@@ -1,26 +1,39 @@
 #pragma once
 // The operations a user runs on the chip: read and program the
 // configuration register, read and program the trim register, drive the
-// pins. They take and return plain values; the panel and any other front
-// end show the results and the messages (chip/chip_messages.h).
+// pins. Each takes plain values and returns one outcome (chip/outcome.h):
+// what it read, the messages for the user and how the bus fared. The chip
+// keeps no state of its own; what to program is the caller's.
 
-#include <string>
+#include <cstdint>
+#include <optional>
 
-#include "chip/config_decode.h"
 #include "chip/frames.h"
+#include "chip/outcome.h"
 #include "chip/wait_cursor.h"
 #include "link/pin_driver.h"
 
 namespace quillon {
 
-enum class ChipResult {
-  Done,
-  PowerOff,       // the supply is off: nothing was done
-  VerifyFailed,   // the register read back differs from what was programmed
-  NoInternalCap,  // trim programming on a part without the 'C' suffix
-  LinkFailed,     // a bus write failed: the link is gone (PinDriver::Failure())
-  BusFailed,      // a bit-mode setting or pin read failed where the operation
-                  // cannot go on safely: nothing was written
+// A register read until two reads in a row agree (at most ten).
+struct RegisterRead {
+  std::uint8_t byte = 0;  // the byte that agreed, or the tenth when none did
+  int reads = 0;
+  bool agreed = false;
+
+  friend bool operator==(const RegisterRead&, const RegisterRead&) = default;
+};
+
+struct ConfigProgramming {
+  std::uint8_t programmed = 0;           // the byte written
+  std::optional<RegisterRead> readBack;  // empty when it stopped before the read-back
+};
+
+struct TrimProgramming {
+  int value = 0;                         // the trim setting, -127..127
+  std::uint8_t code = 0;                 // what was (to be) written: value + 127
+  std::optional<bool> internalCap;       // what the part check read; empty when it did not get that far
+  std::optional<RegisterRead> readBack;  // empty when nothing was written
 };
 
 class TimerChip {
@@ -28,62 +41,42 @@ class TimerChip {
   static constexpr int kMaxReadAttempts = 10;
   static constexpr int kReadPauseMs = 50;
 
-  TimerChip(PinDriver& pins, Frames& frames, WaitCursor& cursor)
-      : pins_(pins), frames_(frames), cursor_(cursor) {}
+  TimerChip(PinDriver& pins, Frames& frames, WaitCursor& cursor) : pins_(pins), frames_(frames), cursor_(cursor) {}
 
-  // The configuration to program, as the radio choices edit it; each
-  // choice changes its own bits only. Bits 6 and 7 stay 0.
-  void ChooseCounter(int code);  // 0..6
-  void ChooseMonostable(bool monostable);
-  void ChooseLowPower(bool lowPower);
-  void ChooseLowTrip(bool lowTrip);
-  void Choose(const ConfigRegister& config) { ConfigByte = config.Encode(); }
-  ConfigRegister Chosen() const { return ConfigRegister::Decode(static_cast<std::uint8_t>(ConfigByte)); }
+  // Reads the configuration register until two reads agree (at most ten)
+  // and pulses Reset-B. PowerOff (and no value) when the supply is off.
+  Outcome<std::optional<RegisterRead>> ReadDevice();
+  // Writes the byte (bits 0-5; 6 and 7 are 0), resets the chip, reads it
+  // back; VerifyFailed when bits 0-6 read back differ.
+  Outcome<ConfigProgramming> ProgramDevice(std::uint8_t config);
 
-  // Reads the configuration register until two reads agree (at most ten),
-  // decodes it and pulses Reset-B. PowerOff when the supply is off.
-  ChipResult ReadDevice(ConfigReadout& readout);
-  // Writes ConfigByte, resets the chip, reads back; VerifyFailed when
-  // bits 0-6 differ (the read-out is filled either way).
-  ChipResult ProgramDevice(ConfigReadout& readout);
+  // The trim register, read until two reads agree.
+  Outcome<std::optional<RegisterRead>> TrimRead();
+  // Programs value + 127 on a ZT7410C and verifies all eight bits; on a
+  // part without the capacitor nothing is written (NoInternalCap), and a
+  // part check that a refused call spoiled writes nothing either.
+  Outcome<TrimProgramming> TrimProgram(int value);
 
-  // The trim register's setting as "%4d" of code - 127 (also in LastTrim).
-  std::string TrimRead();
-  // Programs TrimValue + 127 on a ZT7410C and verifies all eight bits; on a
-  // part without the capacitor nothing is written (NoInternalCap).
-  ChipResult TrimProgram(std::string& trimReadText);
+  // The pins, as the user drives them.
+  Outcome<> SetPower(int level);
+  Outcome<> SetResetB(int level);
+  Outcome<> SetTrigB(int level);
+  // A single negative pulse on Trig-B; it ends high.
+  Outcome<> NegPulse();
 
-  // Reads a register until two consecutive reads agree; the result is left
-  // in the frames' ReadBits. Returns the number of reads made.
-  int ReadAgreed(int registerAddress);
-
-  int ConfigByte = 0;
-  int HasInternalCap = 0;
-  int TrimValue = 0;  // held within -127..+127
-  int LastReadCount = 0;
-  bool LastReadAgreed = false;  // the latest ReadAgreed ended on two reads that agree
-  ConfigRegister LastConfig;  // of the latest configuration read
-  int LastTrim = 0;           // of the latest trim read: code - 127
-
-  bool LinkFailed() const { return pins_.LinkFailed(); }
-  // Bit-mode settings and pin reads that failed during the latest operation
-  // (its result may still say Done: a front end must not call that success).
-  int FailedBusCalls() const { return pins_.FailedCalls() - failedAtStart_; }
+  const PinLevels& Levels() const { return pins_.Levels(); }
 
  private:
-  void BeginOperation() { failedAtStart_ = pins_.FailedCalls(); }
-  ChipResult ReadConfig(ConfigReadout& readout);
-  std::string ReadTrim();
+  RegisterRead ReadAgreed(int registerAddress);
+  std::optional<RegisterRead> ReadConfig();
+  RegisterRead ReadTrim();
   void PulseReset();
   void WriteRegister(int registerAddress, int data, WaitCursorScope& busy);
+  Outcome<> Pin(void (PinDriver::*set)(int), int level);
 
   PinDriver& pins_;
   Frames& frames_;
   WaitCursor& cursor_;
-  int failedAtStart_ = 0;
 };
-
-// A single negative pulse on Trig-B; it ends high.
-void NegPulse(PinDriver& pins);
 
 }  // namespace quillon

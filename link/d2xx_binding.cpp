@@ -2,15 +2,15 @@
 
 #include <string>
 
-
 namespace quillon {
-int D2xx::LoadD2xx(Driver& driver) {
+
+bool D2xxBinding::LoadD2xx(Driver& driver, Notices& notices) {
   driver_ = &driver;
   LoadOutcome outcome = driver.Load();
-  Binding.LibraryHandle = outcome.library;
-  if (Binding.LibraryHandle == nullptr) {
-    reporter_.Show(outcome.failureMessage);
-    return 1;
+  libraryHandle_ = outcome.library;
+  if (libraryHandle_ == nullptr) {
+    notices.Add(outcome.failureMessage);
+    return false;
   }
   // Resolve in order; each field is stored before it is tested, and the
   // first missing one leaves itself and all later ones unbound.
@@ -26,76 +26,76 @@ int D2xx::LoadD2xx(Driver& driver) {
     }
   };
   const EntryPoints& e = outcome.entries;
-  resolve(Binding.FT_Write, e.FT_Write);
-  resolve(Binding.FT_Read, e.FT_Read);
-  resolve(Binding.FT_Open, e.FT_Open);
-  resolve(Binding.FT_OpenEx, e.FT_OpenEx);
-  resolve(Binding.FT_ListDevices, e.FT_ListDevices);
-  resolve(Binding.FT_Close, e.FT_Close);
-  resolve(Binding.FT_ResetDevice, e.FT_ResetDevice);
-  resolve(Binding.FT_Purge, e.FT_Purge);
-  resolve(Binding.FT_SetBitMode, e.FT_SetBitMode);
-  resolve(Binding.FT_GetBitMode, e.FT_GetBitMode);
+  resolve(entries_.FT_Write, e.FT_Write);
+  resolve(entries_.FT_Read, e.FT_Read);
+  resolve(entries_.FT_Open, e.FT_Open);
+  resolve(entries_.FT_OpenEx, e.FT_OpenEx);
+  resolve(entries_.FT_ListDevices, e.FT_ListDevices);
+  resolve(entries_.FT_Close, e.FT_Close);
+  resolve(entries_.FT_ResetDevice, e.FT_ResetDevice);
+  resolve(entries_.FT_Purge, e.FT_Purge);
+  resolve(entries_.FT_SetBitMode, e.FT_SetBitMode);
+  resolve(entries_.FT_GetBitMode, e.FT_GetBitMode);
   if (missing) {
-    reporter_.Show("Error: Can't Find " + std::string(kEntryPointNames[bound]));
-    return 1;
+    notices.Add("Error: Can't Find " + std::string(kEntryPointNames[bound]));
+    return false;
   }
-  return 0;
+  return true;
 }
 
-std::string D2xx::DescribeOpenFailure(FT_STATUS status) const {
+std::string D2xxBinding::DescribeOpenFailure(FT_STATUS status) const {
   if (driver_ == nullptr) return {};
   return driver_->DescribeOpenFailure(status);
 }
 
-FT_STATUS D2xx::D2xxOpen(int deviceIndex) {
-  if (!Binding.FT_Open) {
-    reporter_.Show("FT_Open is not valid!");
+FT_STATUS D2xxBinding::D2xxOpen(int deviceIndex, Notices& notices) {
+  if (!entries_.FT_Open) {
+    notices.Add("FT_Open is not valid!");
     return kUnboundStatus;
   }
-  return Binding.FT_Open(deviceIndex, &DeviceHandle);
+  return entries_.FT_Open(deviceIndex, &deviceHandle_);
 }
 
-FT_STATUS D2xx::D2xxOpenBySerial(const std::string& serial) {
-  if (!Binding.FT_OpenEx) {
-    reporter_.Show("FT_OpenEx is not valid!");
+FT_STATUS D2xxBinding::D2xxOpenBySerial(const std::string& serial, Notices& notices) {
+  if (!entries_.FT_OpenEx) {
+    notices.Add("FT_OpenEx is not valid!");
     return kUnboundStatus;
   }
   // FT_OpenEx takes the name as a non-const pointer; it only reads it.
   std::string name = serial;
-  return Binding.FT_OpenEx(name.data(), FT_OPEN_BY_SERIAL_NUMBER, &DeviceHandle);
+  return entries_.FT_OpenEx(name.data(), FT_OPEN_BY_SERIAL_NUMBER, &deviceHandle_);
 }
 
-FT_STATUS D2xx::D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten) {
-  if (!Binding.FT_Write) {
-    reporter_.Show("FT_Write is not valid!");
+FT_STATUS D2xxBinding::D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten, Notices& notices) {
+  if (!entries_.FT_Write) {
+    notices.Add("FT_Write is not valid!");
     return kUnboundStatus;
   }
-  return Binding.FT_Write(DeviceHandle, buffer, length, bytesWritten);
+  return entries_.FT_Write(deviceHandle_, buffer, length, bytesWritten);
 }
 
-FT_STATUS D2xx::D2xxPurge(DWORD mask) {
-  if (!Binding.FT_Purge) {
-    reporter_.Show("FT_Purge is not valid!");
+FT_STATUS D2xxBinding::D2xxPurge(DWORD mask, Notices& notices) {
+  if (!entries_.FT_Purge) {
+    notices.Add("FT_Purge is not valid!");
     return kUnboundStatus;
   }
-  return Binding.FT_Purge(DeviceHandle, mask);
+  return entries_.FT_Purge(deviceHandle_, mask);
 }
 
-FT_STATUS D2xx::D2xxSetBitMode(UCHAR mask, UCHAR mode) {
-  if (!Binding.FT_SetBitMode) {
-    reporter_.Show("FT_SetBitMode is not valid!");
+FT_STATUS D2xxBinding::D2xxSetBitMode(UCHAR mask, UCHAR mode, Notices& notices) {
+  if (!entries_.FT_SetBitMode) {
+    notices.Add("FT_SetBitMode is not valid!");
     return kUnboundStatus;
   }
-  return Binding.FT_SetBitMode(DeviceHandle, mask, mode);
+  return entries_.FT_SetBitMode(deviceHandle_, mask, mode);
 }
 
-FT_STATUS D2xx::D2xxGetBitMode(UCHAR* mode) {
-  if (!Binding.FT_GetBitMode) {
-    reporter_.Show("FT_GetBitMode is not valid!");
+FT_STATUS D2xxBinding::D2xxGetBitMode(UCHAR* mode, Notices& notices) {
+  if (!entries_.FT_GetBitMode) {
+    notices.Add("FT_GetBitMode is not valid!");
     return kUnboundStatus;
   }
-  return Binding.FT_GetBitMode(DeviceHandle, mode);
+  return entries_.FT_GetBitMode(deviceHandle_, mode);
 }
 
 }  // namespace quillon

@@ -1,12 +1,14 @@
 #pragma once
 // Run-time binding of the D2XX entry points and the guarded calls through
 // which every use of the device goes. A guarded call never calls an unbound
-// entry point: it reports it and returns 1.
+// entry point: it notes that in the operation's notices and returns 1.
+// Each call is told where the operation collects its notices; the binding
+// keeps none of its own.
 
 #include <string>
 
 #include "link/driver.h"
-#include "link/report.h"
+#include "link/notices.h"
 
 namespace quillon {
 
@@ -14,25 +16,20 @@ namespace quillon {
 // library, or that entry point, is missing).
 inline constexpr FT_STATUS kUnboundStatus = 1;
 
-struct D2xxBinding : EntryPoints {
-  void* LibraryHandle = nullptr;
-};
-
-class D2xx {
+class D2xxBinding {
  public:
-  explicit D2xx(const Reporter& reporter) : reporter_(reporter) {}
-
   // Loads the driver and resolves the ten entry points in order; stops at
-  // the first one missing. 0 when all ten are bound, 1 after a message.
-  int LoadD2xx(Driver& driver);
+  // the first one missing. True when all ten are bound; otherwise the
+  // message of the step that failed is in notices.
+  bool LoadD2xx(Driver& driver, Notices& notices);
 
-  FT_STATUS D2xxOpen(int deviceIndex);
+  FT_STATUS D2xxOpen(int deviceIndex, Notices& notices);
   // The device with that serial number, through FT_OpenEx.
-  FT_STATUS D2xxOpenBySerial(const std::string& serial);
-  FT_STATUS D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten);
-  FT_STATUS D2xxPurge(DWORD mask);
-  FT_STATUS D2xxSetBitMode(UCHAR mask, UCHAR mode);
-  FT_STATUS D2xxGetBitMode(UCHAR* mode);
+  FT_STATUS D2xxOpenBySerial(const std::string& serial, Notices& notices);
+  FT_STATUS D2xxWrite(void* buffer, DWORD length, DWORD* bytesWritten, Notices& notices);
+  FT_STATUS D2xxPurge(DWORD mask, Notices& notices);
+  FT_STATUS D2xxSetBitMode(UCHAR mask, UCHAR mode, Notices& notices);
+  FT_STATUS D2xxGetBitMode(UCHAR* mode, Notices& notices);
 
   // Why an open failed and what the user can do, from the bound driver's
   // own account of it (empty when it has nothing to add).
@@ -41,11 +38,15 @@ class D2xx {
   // The bound driver's own account of its latest failure.
   DriverError LastDriverError() const { return driver_ != nullptr ? driver_->LastError() : DriverError{}; }
 
-  D2xxBinding Binding;
-  FT_HANDLE DeviceHandle = nullptr;
+  // The loaded library (null when loading failed) and what was resolved.
+  void* LibraryHandle() const { return libraryHandle_; }
+  const EntryPoints& Entries() const { return entries_; }
+  FT_HANDLE DeviceHandle() const { return deviceHandle_; }
 
  private:
-  const Reporter& reporter_;
+  EntryPoints entries_;
+  void* libraryHandle_ = nullptr;
+  FT_HANDLE deviceHandle_ = nullptr;
   const Driver* driver_ = nullptr;
 };
 

@@ -1,16 +1,19 @@
 #include "link/pin_driver.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace quillon {
 
 void PinDriver::WriteLatch() {
   if (failed_) return;
-  UCHAR buffer = PinLatch;
+  UCHAR buffer = latch_;
   DWORD written = 0;  // not looked at: the status alone tells success
-  if (d2xx_.D2xxWrite(&buffer, 1, &written) != FT_OK) {
+  if (binding_.D2xxWrite(&buffer, 1, &written, notices_) != FT_OK) {
     failed_ = true;
-    failure_ = LinkFailure{kWriteFailedMessage, d2xx_.LastDriverError()};
+    failedInSpan_ = true;
+    failure_ = LinkFailure{kWriteFailedMessage, binding_.LastDriverError()};
+    notices_.Add(kWriteFailedMessage);
   }
 }
 
@@ -18,71 +21,83 @@ void PinDriver::SetLine(int& field, int level, BusLine line) {
   if (failed_) return;
   field = level;
   // Any non-zero level counts as high; the field keeps the value given.
-  PinLatch = WithLevel(PinLatch, line, level);
+  latch_ = WithLevel(latch_, line, level);
   WriteLatch();
   Toggle_D7(1);
 }
 
-void PinDriver::SetPower(int level) { SetLine(Levels.PowerOn, level, BusLine::Power); }
-void PinDriver::SetTrigB(int level) { SetLine(Levels.TrigLevel, level, BusLine::TrigB); }
-void PinDriver::SetResetB(int level) { SetLine(Levels.ResetLevel, level, BusLine::ResetB); }
-void PinDriver::SetEnable(int level) { SetLine(Levels.EnableLevel, level, BusLine::Enable); }
+void PinDriver::SetPower(int level) { SetLine(levels_.PowerOn, level, BusLine::Power); }
+void PinDriver::SetTrigB(int level) { SetLine(levels_.TrigLevel, level, BusLine::TrigB); }
+void PinDriver::SetResetB(int level) { SetLine(levels_.ResetLevel, level, BusLine::ResetB); }
+void PinDriver::SetEnable(int level) { SetLine(levels_.EnableLevel, level, BusLine::Enable); }
+
+// One bit-mode setting with the present mask; a refusal is noted and the
+// link goes on.
+void PinDriver::SetBitMode() {
+  if (binding_.D2xxSetBitMode(mask_, kBitBangMode, notices_) != FT_OK) {
+    ++refused_;
+    notices_.Add("Could not enable Bit-Bang mode.");
+  }
+}
 
 void PinDriver::PacingStep(int level) {
   if (failed_) return;
-  Levels.PacingLevel = level;
-  DirectionMask = static_cast<std::uint8_t>(DirectionMask | BitOf(BusLine::Pacing));
-  if (d2xx_.D2xxSetBitMode(DirectionMask, kBitBangMode) != FT_OK) {
-    ++failedCalls_;
-    reporter_.Show("Could not enable Bit-Bang mode.");
-    return;
-  }
-  PinLatch = WithLevel(PinLatch, BusLine::Pacing, level);
+  levels_.PacingLevel = level;
+  mask_ = static_cast<std::uint8_t>(mask_ | BitOf(BusLine::Pacing));
+  const int refusedBefore = refused_;
+  SetBitMode();
+  if (refused_ != refusedBefore) return;  // the step ends without its write
+  latch_ = WithLevel(latch_, BusLine::Pacing, level);
   WriteLatch();
 }
 
 void PinDriver::Toggle_D7(int count) {
-  for (int i = 0; i < count && !failed_; ++i) PacingStep(Levels.PacingLevel == 0 ? 1 : 0);
+  for (int i = 0; i < count && !failed_; ++i) PacingStep(levels_.PacingLevel == 0 ? 1 : 0);
 }
 
 void PinDriver::ReadSense() {
   if (failed_) return;
   UCHAR lines = 0;
-  if (d2xx_.D2xxGetBitMode(&lines) != FT_OK) {
-    ++failedCalls_;
-    reporter_.Show("Error reading data bus in Bit-Bang mode.");
+  if (binding_.D2xxGetBitMode(&lines, notices_) != FT_OK) {
+    ++refused_;
+    notices_.Add("Error reading data bus in Bit-Bang mode.");
     return;
   }
-  Levels.SenseLevel = LevelOn(BusLine::Sense, lines);
+  levels_.SenseLevel = LevelOn(BusLine::Sense, lines);
 }
 
 void PinDriver::LinkReset() {
   if (failed_) return;
-  DirectionMask = kIdleDirectionMask;
-  PinLatch = 0x00;
+  mask_ = kIdleDirectionMask;
+  latch_ = 0x00;
   SetPower(0);
   if (failed_) return;
-  if (d2xx_.D2xxSetBitMode(DirectionMask, kBitBangMode) != FT_OK) {
-    ++failedCalls_;
-    reporter_.Show("Could not enable Bit-Bang mode.");
-  }
+  SetBitMode();
   SleepMs(50);
   SetResetB(1);
   SetTrigB(1);
   SetEnable(1);
 }
 
-int PinDriver::LinkStart() {
-  LinkReset();
-  return failed_ ? 1 : 0;
-}
+void PinDriver::LinkStart() { LinkReset(); }
 
-int PinDriver::LinkShutdown() {
+void PinDriver::LinkShutdown() {
   LinkReset();
-  if (!failed_) d2xx_.D2xxPurge(FT_PURGE_RX);  // status ignored: nothing left to do about it
+  if (!failed_) binding_.D2xxPurge(FT_PURGE_RX, notices_);  // status ignored: nothing left to do about it
   // Buffered output of the process reaches its files before the end.
   std::fflush(nullptr);
-  return failed_ ? 1 : 0;
+}
+
+BusReport PinDriver::TakeReport() {
+  BusReport report;
+  report.notices = std::move(notices_);
+  report.refusedCalls = refused_;
+  if (failedInSpan_) report.failure = failure_;
+  report.linkDown = failed_;
+  notices_ = {};
+  refused_ = 0;
+  failedInSpan_ = false;
+  return report;
 }
 
 }  // namespace quillon

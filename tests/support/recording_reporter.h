@@ -1,5 +1,5 @@
 #pragma once
-// A reporter for tests: records every message in order. A front end's end
+// A reporter for the panel's tests: records every message it shows, in order. A front end's end
 // of the process (the panel's exit after a failed write) can be turned into
 // an exception the test catches, through EndProcess().
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/report.h"
+#include "app/reporter.h"
 
 namespace quillon::test {
 
@@ -27,8 +27,8 @@ class RecordingReporter {
   RecordingReporter(const RecordingReporter&) = delete;
   RecordingReporter& operator=(const RecordingReporter&) = delete;
 
-  const Reporter& reporter() const { return reporter_; }
-  operator const Reporter&() const { return reporter_; }  // NOLINT: fixture convenience
+  const app::Reporter& reporter() const { return reporter_; }
+  operator const app::Reporter&() const { return reporter_; }  // NOLINT: fixture convenience
 
   // Records the exit code and throws ProcessEnded.
   std::function<void(int)> EndProcess() {
@@ -43,7 +43,7 @@ class RecordingReporter {
   int exitCode = -1;  // -1: the process was not ended
 
  private:
-  Reporter reporter_;
+  app::Reporter reporter_;
 };
 
 }  // namespace quillon::test
