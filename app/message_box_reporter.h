@@ -2,7 +2,7 @@
 // The reporter the panel installs: every message in a modal message box
 // with an OK button and the application's name as title.
 
-#include "link/report.h"
+#include "app/reporter.h"
 
 namespace quillon::app {
 

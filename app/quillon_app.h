@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "app/reporter.h"
 #include "chip/kit.h"
 #include "link/clock.h"
 #include "link/driver.h"
-#include "link/report.h"
 
 namespace quillon::app {
 

@@ -76,9 +76,8 @@ const int CQuillonDlg::kTrimPanel[12] = {
 
 CQuillonDlg::CQuillonDlg(Driver& driver, const Reporter& reporter, Clock& clock, QWidget* parent)
     : CDialog(MainDialogTemplate(), parent),
-      batch_(reporter),
-      reporter_(batch_.Sink()),
-      kit_(driver, reporter_, clock, waitCursor_),
+      reporter_(reporter),
+      kit_(driver, clock, waitCursor_),
       chip_(kit_.Chip()),
       EndProcess(&ExitProcess),
       ChooseSettingsFile(&AskForSettingsFile),
@@ -93,13 +92,11 @@ CQuillonDlg::CQuillonDlg(std::unique_ptr<Driver> driver, const Reporter& reporte
 
 CQuillonDlg::~CQuillonDlg() { DestroyWindow(); }
 
-bool CQuillonDlg::EndIfLinkFailed() {
-  batch_.Close();  // what the operation had to say comes first
-  if (!kit_.LinkFailed()) return false;
-  reporter_.Show(kit_.Failure().message);
+void CQuillonDlg::ShowNotices(const Notices& notices, bool linkDown) {
+  reporter_.Show(notices);
+  if (!linkDown) return;
   kit_.Close();  // nothing reaches the bus any more; a trace gets its end
   EndProcess(1);
-  return true;
 }
 
 void CQuillonDlg::DoDataExchange(CDataExchange* pDX) {
@@ -144,18 +141,18 @@ bool CQuillonDlg::OnInitDialog() {
   SetIcon(MainIcon, true);
   SetIcon(MainIcon, false);
 
-  kit_.Bind();
-  if (const FT_STATUS status = kit_.OpenDevice(Selector); status != FT_OK) {
-    // The details say why, from the driver's own account, and what to do.
-    reporter_.Show(Message{"Error: Could not open a device", kit_.DescribeOpenFailure(status)});
-  }
+  // The start-up goes on after a missing library or a kit that would not
+  // open; its messages show once each when it is through (the open
+  // failure's details say why, from the driver's own account, and what to do).
+  Outcome<> startup = kit_.Bind();
+  startup.Absorb(kit_.OpenDevice(Selector));
 
   Spin1X.SetRange32(-100, 100);
   Spin10X.SetRange32(-100, 100);
   TrimEntryText = FormatTrim(TrimValue);
 
-  kit_.StartLink();
-  EndIfLinkFailed();
+  startup.Absorb(kit_.StartLink());
+  Show(startup);
 
   CounterChoice = 0;
   OpModeChoice = 0;
@@ -173,11 +170,7 @@ void CQuillonDlg::ConnectHandlers() {
     auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(entry.id));
     if (button == nullptr) continue;
     const auto handler = entry.handler;
-    connect(button, &QAbstractButton::clicked, this, [this, handler] {
-      batch_.Open();
-      (this->*handler)();
-      EndIfLinkFailed();
-    });
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
   }
   if (auto* entry = qobject_cast<EditBox*>(GetDlgItem(IDC_TRIM_ENTRY))) {
     connect(entry, &EditBox::killFocus, this, &CQuillonDlg::OnTrimKillFocus);
@@ -248,14 +241,13 @@ QBrush CQuillonDlg::OnCtlColor(CDC* pDC, QWidget* pWnd, CtlColor nCtlColor) {
 
   // The trim panel shows only for a part with the internal capacitor.
   for (int id : kTrimPanel) {
-    if (QWidget* control = GetDlgItem(id)) control->setVisible(HasInternalCap != 0);
+    if (QWidget* control = GetDlgItem(id)) control->setVisible(HasInternalCap);
   }
   return hbr;
 }
 
 void CQuillonDlg::PostNcDestroy() {
-  kit_.Close();
-  EndIfLinkFailed();
+  Show(kit_.Close());
   DeviceButtonBrush.reset();
   EditBrush.reset();
   CDialog::PostNcDestroy();

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "app/dialog/cdialog.h"
-#include "app/message_batch.h"
 #include "app/qt_wait_cursor.h"
+#include "app/reporter.h"
 #include "chip/kit.h"
+#include "chip/outcome.h"
 #include "chip/timer_chip.h"
 #include "link/clock.h"
 #include "link/driver.h"
-#include "link/report.h"
 
 namespace quillon::app {
 
@@ -25,9 +25,6 @@ class CQuillonDlg : public CDialog {
   Q_OBJECT
 
   // The session with the kit comes first: the fields below refer into it.
-  // Every message goes through the batch: one user operation shows each
-  // message once.
-  MessageBatch batch_;
   const Reporter& reporter_;
   QtWaitCursor waitCursor_;
   std::unique_ptr<Driver> ownedDriver_;  // set when the window owns its driver
@@ -73,14 +70,16 @@ class CQuillonDlg : public CDialog {
   std::optional<QBrush> EditBrush;
   QIcon MainIcon;
 
-  // State the chip operations own and the dialog shows.
-  int& HasInternalCap = chip_.HasInternalCap;
-  int& TrimValue = chip_.TrimValue;
+  // What the panel holds besides its controls: the configuration to
+  // program as the radio choices edit it (bits 6 and 7 stay 0), whether the
+  // part read has the trim capacitor (the trim panel shows while it has),
+  // and the trim setting to program, within -127..+127.
+  int ConfigByte = 0;
+  bool HasInternalCap = false;
+  int TrimValue = 0;
 
   Kit& Session() { return kit_; }
-  D2xx& Link() { return kit_.Link(); }
-  PinDriver& Pins() { return kit_.Pins(); }
-  TimerChip& Chip() { return chip_; }
+  const PinDriver& Pins() const { return kit_.Pins(); }
 
   void OnSysCommand(unsigned id, long param) override;
 
@@ -136,16 +135,21 @@ class CQuillonDlg : public CDialog {
   void PostNcDestroy() override;
 
  private:
-  // After every use of the bus: a failed write ends the panel ("Error
-  // writing data to target.", exit code 1) with no further bus call.
-  bool EndIfLinkFailed();
+  // After every use of the bus: the operation's messages, each once in the
+  // order they came; a failed write ("Error writing data to target.") then
+  // ends the panel with exit code 1 and no further bus call.
+  template <typename Value>
+  void Show(const Outcome<Value>& outcome) {
+    ShowNotices(outcome.notices, outcome.LinkDown());
+  }
+  void ShowNotices(const Notices& notices, bool linkDown);
   void ConnectHandlers();
   void NameControlsForScreenReaders();
-  void ShowReadout(const ConfigReadout& readout);
+  void ShowReadout(const RegisterRead& read);
   void SetTrimValue(int value);
   void ChooseCounter(int code);
-  void ChooseMode(void (TimerChip::*choose)(bool), int& choice, int index);
-  void DrivePin(void (PinDriver::*set)(int), int level, int& choice);
+  void ChooseBit(int bit, bool on, int& choice);
+  void DrivePin(Outcome<> (TimerChip::*set)(int), int level, int& choice);
 };
 
 }  // namespace quillon::app

@@ -1,48 +1,43 @@
 // The handlers that talk to the chip: the configuration register, the trim
 // capacitor and the pins. Each runs its operation in the chip layer, puts
-// the result into the fields and pushes them into the controls. A failed
-// bus write shows nothing here: the panel ends after the handler.
+// what it read into the fields, pushes them into the controls, then shows
+// the operation's messages (a failed bus write ends the panel there).
 
 #include "app/quillon_dlg.h"
-#include "chip/chip_messages.h"
+#include "chip/config_decode.h"
 #include "chip/trim_text.h"
 
 namespace quillon::app {
 
-void CQuillonDlg::ShowReadout(const ConfigReadout& readout) {
+void CQuillonDlg::ShowReadout(const RegisterRead& read) {
+  const ConfigReadout readout = FormatConfig(ConfigRegister::Decode(read.byte));
   PartTypeText = readout.PartTypeText;
   CounterText = readout.CounterText;
   OpModeText = readout.OpModeText;
   PowerModeText = readout.PowerModeText;
   TripLevelText = readout.TripLevelText;
+  HasInternalCap = readout.HasInternalCap;
 }
 
 // Configuration register.
 
 void CQuillonDlg::OnReadDevice() {
-  ConfigReadout readout;
-  const ChipResult result = chip_.ReadDevice(readout);
-  if (result == ChipResult::LinkFailed) return;
-  if (result == ChipResult::PowerOff) {
-    reporter_.Show(kPowerOffMessage);
-    return;
+  const auto outcome = chip_.ReadDevice();
+  if (outcome.value) {
+    ShowReadout(*outcome.value);
+    UpdateData(false);
   }
-  ShowReadout(readout);
-  UpdateData(false);
+  Show(outcome);
 }
 
 void CQuillonDlg::OnProgramDevice() {
-  ConfigReadout readout;
-  const ChipResult result = chip_.ProgramDevice(readout);
-  if (result == ChipResult::LinkFailed) return;
-  if (result == ChipResult::PowerOff) {
-    reporter_.Show(kPowerOffMessage);
-    return;
+  // The read-back shows first; the user then learns if it differs.
+  const auto outcome = chip_.ProgramDevice(static_cast<std::uint8_t>(ConfigByte));
+  if (outcome.value.readBack) {
+    ShowReadout(*outcome.value.readBack);
+    UpdateData(false);
   }
-  // The read-back shows first; the user then learns it differs.
-  ShowReadout(readout);
-  UpdateData(false);
-  if (result == ChipResult::VerifyFailed) reporter_.Show(kVerifyFailedMessage);
+  Show(outcome);
 }
 
 void CQuillonDlg::OnUpdate() {
@@ -50,10 +45,10 @@ void CQuillonDlg::OnUpdate() {
   UpdateData(false);
 }
 
-// Each radio choice edits its own bits of the byte to program, marks its
-// button and pushes.
+// Each radio choice clears its own bits of the byte to program, sets the
+// code chosen, marks its button and pushes.
 void CQuillonDlg::ChooseCounter(int code) {
-  chip_.ChooseCounter(code);
+  ConfigByte = (ConfigByte & 0xF8) | code;
   CounterChoice = code;
   UpdateData(false);
 }
@@ -66,18 +61,18 @@ void CQuillonDlg::OnCounter10K() { ChooseCounter(4); }
 void CQuillonDlg::OnCounter100K() { ChooseCounter(5); }
 void CQuillonDlg::OnCounter1M() { ChooseCounter(6); }
 
-void CQuillonDlg::ChooseMode(void (TimerChip::*choose)(bool), int& choice, int index) {
-  (chip_.*choose)(index == 1);
-  choice = index;
+void CQuillonDlg::ChooseBit(int bit, bool on, int& choice) {
+  ConfigByte = on ? (ConfigByte | bit) : (ConfigByte & ~bit & 0xFF);
+  choice = on ? 1 : 0;
   UpdateData(false);
 }
 
-void CQuillonDlg::OnAstable() { ChooseMode(&TimerChip::ChooseMonostable, OpModeChoice, 0); }
-void CQuillonDlg::OnMonostable() { ChooseMode(&TimerChip::ChooseMonostable, OpModeChoice, 1); }
-void CQuillonDlg::OnMicroPower() { ChooseMode(&TimerChip::ChooseLowPower, PowerModeChoice, 0); }
-void CQuillonDlg::OnLowPower() { ChooseMode(&TimerChip::ChooseLowPower, PowerModeChoice, 1); }
-void CQuillonDlg::OnStdTripLevels() { ChooseMode(&TimerChip::ChooseLowTrip, TripLevelChoice, 0); }
-void CQuillonDlg::OnLowTripLevels() { ChooseMode(&TimerChip::ChooseLowTrip, TripLevelChoice, 1); }
+void CQuillonDlg::OnAstable() { ChooseBit(0x08, false, OpModeChoice); }
+void CQuillonDlg::OnMonostable() { ChooseBit(0x08, true, OpModeChoice); }
+void CQuillonDlg::OnMicroPower() { ChooseBit(0x10, false, PowerModeChoice); }
+void CQuillonDlg::OnLowPower() { ChooseBit(0x10, true, PowerModeChoice); }
+void CQuillonDlg::OnStdTripLevels() { ChooseBit(0x20, false, TripLevelChoice); }
+void CQuillonDlg::OnLowTripLevels() { ChooseBit(0x20, true, TripLevelChoice); }
 
 // Trim capacitor.
 
@@ -99,47 +94,49 @@ void CQuillonDlg::OnSpin1X(int delta) { SetTrimValue(StepTrim(TrimValue, delta, 
 void CQuillonDlg::OnSpin10X(int delta) { SetTrimValue(StepTrim(TrimValue, delta, 10)); }
 
 void CQuillonDlg::OnTrimRead() {
-  const std::string text = chip_.TrimRead();
-  if (chip_.LinkFailed()) return;
-  TrimReadText = text;
-  UpdateData(false);
+  const auto outcome = chip_.TrimRead();
+  if (outcome.value) {
+    TrimReadText = FormatTrim(outcome.value->byte - 127);
+    UpdateData(false);
+  }
+  Show(outcome);
 }
 
 void CQuillonDlg::OnTrimProgram() {
-  std::string readBack;
-  const ChipResult result = chip_.TrimProgram(readBack);
-  // A failed bus call stopped it before any write; its message says so.
-  if (result == ChipResult::LinkFailed || result == ChipResult::BusFailed) return;
-  if (result == ChipResult::NoInternalCap) {
-    reporter_.Show(kNoInternalCapMessage);
-    return;
+  const auto outcome = chip_.TrimProgram(TrimValue);
+  // The part check decides the trim panel; a check a refused call spoiled
+  // decides nothing.
+  if (outcome.value.internalCap) HasInternalCap = *outcome.value.internalCap;
+  if (outcome.value.readBack) {
+    TrimReadText = FormatTrim(outcome.value.readBack->byte - 127);
+    UpdateData(false);
   }
-  TrimReadText = readBack;
-  UpdateData(false);
-  if (result == ChipResult::VerifyFailed) reporter_.Show(kVerifyFailedMessage);
+  Show(outcome);
 }
 
 // Pins.
 
 // Each pin handler drives its line, marks the button that matches the
 // line's new state and pushes.
-void CQuillonDlg::DrivePin(void (PinDriver::*set)(int), int level, int& choice) {
-  (Pins().*set)(level);
+void CQuillonDlg::DrivePin(Outcome<> (TimerChip::*set)(int), int level, int& choice) {
+  const Outcome<> outcome = (chip_.*set)(level);
   choice = level == 1 ? 0 : 1;
   UpdateData(false);
+  Show(outcome);
 }
 
-void CQuillonDlg::OnPowerOn() { DrivePin(&PinDriver::SetPower, 1, DevicePowerChoice); }
-void CQuillonDlg::OnPowerOff() { DrivePin(&PinDriver::SetPower, 0, DevicePowerChoice); }
-void CQuillonDlg::OnResetHigh() { DrivePin(&PinDriver::SetResetB, 1, ResetPinChoice); }
-void CQuillonDlg::OnResetLow() { DrivePin(&PinDriver::SetResetB, 0, ResetPinChoice); }
-void CQuillonDlg::OnTrigHigh() { DrivePin(&PinDriver::SetTrigB, 1, TrigPinChoice); }
-void CQuillonDlg::OnTrigLow() { DrivePin(&PinDriver::SetTrigB, 0, TrigPinChoice); }
+void CQuillonDlg::OnPowerOn() { DrivePin(&TimerChip::SetPower, 1, DevicePowerChoice); }
+void CQuillonDlg::OnPowerOff() { DrivePin(&TimerChip::SetPower, 0, DevicePowerChoice); }
+void CQuillonDlg::OnResetHigh() { DrivePin(&TimerChip::SetResetB, 1, ResetPinChoice); }
+void CQuillonDlg::OnResetLow() { DrivePin(&TimerChip::SetResetB, 0, ResetPinChoice); }
+void CQuillonDlg::OnTrigHigh() { DrivePin(&TimerChip::SetTrigB, 1, TrigPinChoice); }
+void CQuillonDlg::OnTrigLow() { DrivePin(&TimerChip::SetTrigB, 0, TrigPinChoice); }
 
 void CQuillonDlg::OnNegPulse() {
-  NegPulse(Pins());
+  const Outcome<> outcome = chip_.NegPulse();
   TrigPinChoice = 0;
   UpdateData(false);
+  Show(outcome);
 }
 
 }  // namespace quillon::app

@@ -27,7 +27,7 @@ void CQuillonDlg::OnSaveSettings() {
   if (path.isEmpty()) return;
   UpdateData(true);
   ChipSettings settings;
-  settings.config = chip_.Chosen();
+  settings.config = ConfigRegister::Decode(static_cast<std::uint8_t>(ConfigByte));
   // The part is known once a chip has been read; the trim only matters for
   // a part with the capacitor.
   if (!PartTypeText.empty()) {
@@ -51,7 +51,7 @@ void CQuillonDlg::OnLoadSettings() {
     return;
   }
   const ConfigRegister& config = loaded.settings->config;
-  chip_.Choose(config);
+  ConfigByte = config.Encode();
   CounterChoice = config.counter == Counter::None ? -1 : static_cast<int>(config.counter);
   OpModeChoice = static_cast<int>(config.mode);
   PowerModeChoice = static_cast<int>(config.power);

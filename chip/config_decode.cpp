@@ -12,7 +12,7 @@ const char* CounterTextFor(int code) {
 
 ConfigReadout FormatConfig(const ConfigRegister& config) {
   ConfigReadout r;
-  r.HasInternalCap = config.part == ChipPart::ZT7410C ? 1 : 0;
+  r.HasInternalCap = config.part == ChipPart::ZT7410C;
   r.PartTypeText = r.HasInternalCap ? "ZT7410C" : "ZT7410 ";
   r.TripLevelText = config.trip == TripLevels::Low ? "Low Volt" : "Standard";
   r.PowerModeText = config.power == PowerMode::Low ? "Low  " : "Micro";

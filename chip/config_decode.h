@@ -15,7 +15,7 @@ struct ConfigReadout {
   std::string OpModeText;
   std::string PowerModeText;
   std::string TripLevelText;
-  int HasInternalCap = 0;
+  bool HasInternalCap = false;
 };
 
 // Read-out text of a counter code 0..7 (7 has no multiplier: "   0").

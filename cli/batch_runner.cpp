@@ -8,7 +8,6 @@
 #include "chip/kit.h"
 #include "cli/exit_codes.h"
 #include "cli/step_runner.h"
-#include "link/report.h"
 
 namespace quillon::cli {
 namespace {
@@ -19,17 +18,6 @@ void Fail(KitRecord& record, const std::string& step, int exitCode, const std::s
   record.failedStep = step;
   record.exitCode = exitCode;
   record.error = error;
-}
-
-std::string OpenFailureText(const KitOpen& open, Kit& kit) {
-  switch (open.stage) {
-    case KitOpen::Stage::NotBound:
-      return "the " + std::string(kit.GetDriver().Name()) + " driver could not be loaded";
-    case KitOpen::Stage::NotOpened:
-      return open.detail.empty() ? "Error: Could not open a device" : "Error: Could not open a device\n" + open.detail;
-    default:
-      return DescribeLinkFailure(kit);
-  }
 }
 
 // What a step's report adds to the record: what was written, what was read
@@ -50,9 +38,15 @@ void Fold(KitRecord& record, const Step& step, const StepReport& report) {
   if (report.verified) record.verified = record.verified.value_or(true) && *report.verified;
 }
 
+// The messages of the kit's lower layers that the error does not say.
+void ShowMessages(BatchProgress& progress, std::size_t slot, const Notices& notices) {
+  for (const Notice& notice : AsideFromError(notices)) progress.Message(slot, NoticeLine(notice));
+}
+
 // The registers as they were before the steps.
-bool ReadBefore(StepRunner& runner, KitRecord& record) {
+bool ReadBefore(StepRunner& runner, KitRecord& record, BatchProgress& progress, std::size_t slot) {
   const StepReport config = runner.Run(ReadStep{});
+  ShowMessages(progress, slot, config.notices);
   if (config.exitCode != kExitDone) {
     Fail(record, "read", config.exitCode, config.error);
     return false;
@@ -63,6 +57,7 @@ bool ReadBefore(StepRunner& runner, KitRecord& record) {
     if (config.config->part != ChipPart::ZT7410C) return true;
   }
   const StepReport trim = runner.Run(TrimReadStep{});
+  ShowMessages(progress, slot, trim.notices);
   if (trim.exitCode != kExitDone) {
     Fail(record, "trim read", trim.exitCode, trim.error);
     return false;
@@ -71,11 +66,10 @@ bool ReadBefore(StepRunner& runner, KitRecord& record) {
   return true;
 }
 
-void RunSteps(std::size_t slot, const BatchPlan& plan, Kit& kit, const MessageLog& log, KitRecord& record,
-              BatchProgress& progress) {
-  StepRunner runner(kit, log);
+void RunSteps(std::size_t slot, const BatchPlan& plan, Kit& kit, KitRecord& record, BatchProgress& progress) {
+  StepRunner runner(kit);
   progress.Update(slot, "read", "running");
-  if (!ReadBefore(runner, record)) return;
+  if (!ReadBefore(runner, record, progress, slot)) return;
   for (const Step& step : plan.steps) {
     if (const int signal = plan.stopRequested(); signal != 0) {
       Fail(record, StepName(step), 128 + signal, "stopped by a signal before '" + DescribeStep(step) + "'");
@@ -83,6 +77,7 @@ void RunSteps(std::size_t slot, const BatchPlan& plan, Kit& kit, const MessageLo
     }
     progress.Update(slot, DescribeStep(step), "running");
     const StepReport report = runner.Run(step);
+    ShowMessages(progress, slot, report.notices);
     Fold(record, step, report);
     if (report.exitCode != kExitDone) {
       Fail(record, report.step, report.exitCode, report.error);
@@ -107,24 +102,20 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
   if (driver.driver == nullptr) {
     Fail(record, "open", driver.badTrace ? kExitUsage : kExitLinkFailed, driver.error);
   } else {
-    MessageLog log;
-    const Reporter reporter([&log, &progress, slot](const Message& message) {
-      log.last = message.text;
-      progress.Message(slot, message.detail.empty() ? message.text : message.text + "\n" + message.detail);
-    });
-    Kit kit(*driver.driver, reporter, *clock);
+    Kit kit(*driver.driver, *clock);
     KitSelector selector;
     selector.index = target.index;
     selector.serial = target.serial;
-    if (const KitOpen open = kit.Open(selector); !open.Ok()) {
-      Fail(record, "open", kExitLinkFailed, OpenFailureText(open, kit));
+    if (const Outcome<> open = kit.Open(selector); !open.Succeeded()) {
+      ShowMessages(progress, slot, open.notices);
+      const Failure failure = FailureOf(open, kit);
+      Fail(record, "open", failure.exitCode, failure.error);
     } else {
-      RunSteps(slot, plan, kit, log, record, progress);
+      RunSteps(slot, plan, kit, record, progress);
     }
-    const bool failedBefore = kit.LinkFailed();
-    kit.Close();
-    if (kit.LinkFailed() && !failedBefore && record.exitCode == kExitDone) {
-      Fail(record, "close", kExitLinkFailed, DescribeLinkFailure(kit));
+    if (const Outcome<> close = kit.Close(); close.linkFailure || close.refusedCalls > 0) {
+      ShowMessages(progress, slot, close.notices);
+      if (record.exitCode == kExitDone) Fail(record, "close", kExitLinkFailed, FailureOf(close, kit).error);
     }
   }
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -13,7 +13,6 @@
 #include "cli/step_runner.h"
 #include "cli/stop_signals.h"
 #include "link/clock.h"
-#include "link/report.h"
 
 namespace quillon::cli {
 namespace {
@@ -26,8 +25,10 @@ class Output {
 
   void Error(const std::string& text) const { std::fprintf(err_, "%s: %s\n", kProgram, text.c_str()); }
 
-  // The report on standard output, the error (if any) on standard error.
+  // The step's messages the error line does not say and the error (if any)
+  // on standard error, the report on standard output.
   void Step(const StepReport& report) const {
+    for (const Notice& notice : AsideFromError(report.notices)) Error(NoticeLine(notice));
     if (report.exitCode != 0) Error(report.step + ": " + report.error);
     if (options_.quiet) return;
     const std::string text = options_.json ? FormatJson(report) : FormatText(report);
@@ -41,41 +42,29 @@ class Output {
   std::FILE* err_;
 };
 
-StepReport OpenFailure(const KitOpen& open, Kit& kit) {
+// The open or the close as a step of its own.
+StepReport KitStep(const char* step, const Outcome<>& outcome, Kit& kit) {
   StepReport report;
-  report.step = "open";
-  report.exitCode = kExitLinkFailed;
-  switch (open.stage) {
-    case KitOpen::Stage::NotBound:
-      // The binding has shown the driver's own message just before.
-      report.error = "the " + std::string(kit.GetDriver().Name()) + " driver could not be loaded";
-      break;
-    case KitOpen::Stage::NotOpened:
-      report.error = "Error: Could not open a device";
-      if (!open.detail.empty()) report.error += "\n" + open.detail;
-      break;
-    default:
-      report.error = DescribeLinkFailure(kit);
-      break;
-  }
+  report.step = step;
+  report.notices = outcome.notices;
+  const Failure failure = FailureOf(outcome, kit);
+  report.exitCode = failure.exitCode;
+  report.error = failure.error;
   return report;
 }
 
-// The session: the kit open, the steps in order, the kit closed.
+// The session: the kit open, the steps in order, the kit closed. A refused
+// bus call while opening or closing fails the run as it fails a step.
 int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const Output& output,
                const DeferredStopSignals& signals) {
-  MessageLog log;
-  const Reporter reporter([&log, &output](const Message& message) {
-    log.last = message.text;
-    output.Error(message.detail.empty() ? message.text : message.text + "\n" + message.detail);
-  });
-  Kit kit(driver, reporter, clock);
-  if (const KitOpen open = kit.Open(invocation.options.kit); !open.Ok()) {
-    output.Step(OpenFailure(open, kit));
+  Kit kit(driver, clock);
+  if (const Outcome<> open = kit.Open(invocation.options.kit); !open.Succeeded()) {
+    output.Step(KitStep("open", open, kit));
+    kit.Close();
     return kExitLinkFailed;
   }
   int exitCode = kExitDone;
-  StepRunner runner(kit, log);
+  StepRunner runner(kit);
   for (const Step& step : invocation.steps) {
     if (const int signal = signals.Pending(); signal != 0) {
       // The shell's code for a signal, should it be ignored and never end us.
@@ -88,14 +77,8 @@ int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const
     exitCode = report.exitCode;
     if (exitCode != kExitDone) break;
   }
-  const bool failedBefore = kit.LinkFailed();
-  kit.Close();
-  if (kit.LinkFailed() && !failedBefore) {
-    StepReport close;
-    close.step = "close";
-    close.exitCode = kExitLinkFailed;
-    close.error = DescribeLinkFailure(kit);
-    output.Step(close);
+  if (const Outcome<> close = kit.Close(); close.linkFailure || close.refusedCalls > 0) {
+    output.Step(KitStep("close", close, kit));
     if (exitCode == kExitDone) exitCode = kExitLinkFailed;
   }
   return exitCode;

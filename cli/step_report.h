@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chip/config_register.h"
+#include "link/notices.h"
 
 namespace quillon::cli {
 
@@ -21,6 +22,7 @@ struct StepReport {
   std::string savedTo;                   // read --save
   int exitCode = 0;                      // 0: done
   std::string error;                     // one line (or more) for the user
+  Notices notices;                       // the messages of the step's operations, each once
 };
 
 }  // namespace quillon::cli

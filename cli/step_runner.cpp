@@ -1,6 +1,5 @@
 #include "cli/step_runner.h"
 
-#include "chip/bit_string.h"
 #include "chip/chip_messages.h"
 #include "chip/settings_file.h"
 #include "cli/exit_codes.h"
@@ -24,20 +23,79 @@ std::string Hex(int byte) {
   return std::string("0x") + kDigits[(byte >> 4) & 0xF] + kDigits[byte & 0xF];
 }
 
+// The messages an error line says by itself.
+bool SaidByTheError(const std::string& text) {
+  return text == kWriteFailedMessage || text == kOpenFailedMessage || text == kPowerOffMessage ||
+         text == kVerifyFailedMessage || text == kNoInternalCapMessage;
+}
+
+constexpr int kTrimOffset = 127;
+
 }  // namespace
 
-std::string DescribeLinkFailure(Kit& kit) {
-  const LinkFailure& failure = kit.Failure();
+std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view driverName) {
   std::string text = failure.message;
   if (!failure.driver.text.empty() || failure.driver.code != 0) {
-    text += " (" + std::string(kit.GetDriver().Name()) + ": " + failure.driver.text +
-            ", error " + std::to_string(failure.driver.code) + ")";
+    text += " (" + std::string(driverName) + ": " + failure.driver.text + ", error " +
+            std::to_string(failure.driver.code) + ")";
   }
   return text;
 }
 
+Failure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& failure, Kit& kit) {
+  switch (result) {
+    case Result::Done:
+      return {};
+    case Result::BusRefused: {
+      std::string refused;
+      for (const Notice& notice : notices) {
+        if (!SaidByTheError(notice.message.text)) {
+          refused = notice.message.text;
+          break;
+        }
+      }
+      return {kExitLinkFailed, "the kit refused a bus call (" + refused + "); the chip could not be reached"};
+    }
+    case Result::LinkFailed: {
+      const std::optional<LinkFailure>& why = failure ? failure : kit.Pins().Failure();
+      return {kExitLinkFailed, why ? DescribeLinkFailure(*why, kit.GetDriver().Name()) : kWriteFailedMessage};
+    }
+    case Result::NotBound:
+      // The binding's own message comes just before, among the notices.
+      return {kExitLinkFailed, "the " + std::string(kit.GetDriver().Name()) + " driver could not be loaded"};
+    case Result::NotOpened:
+      for (const Notice& notice : notices) {
+        if (notice.message.text != kOpenFailedMessage) continue;
+        const std::string& detail = notice.message.detail;
+        return {kExitLinkFailed, detail.empty() ? notice.message.text : notice.message.text + "\n" + detail};
+      }
+      return {kExitLinkFailed, kOpenFailedMessage};
+    case Result::PowerOff:  // the supply was switched on: only a failure gets here
+      return {kExitLinkFailed, kPowerOffMessage};
+    case Result::VerifyFailed:
+      return {kExitVerifyFailed, kVerifyFailedMessage};
+    case Result::NoInternalCap:
+      return {kExitNoInternalCap, OneLine(kNoInternalCapMessage)};
+  }
+  return {kExitLinkFailed, "unknown result"};
+}
+
+std::vector<Notice> AsideFromError(const Notices& notices) {
+  std::vector<Notice> aside;
+  for (const Notice& notice : notices) {
+    if (!SaidByTheError(notice.message.text)) aside.push_back(notice);
+  }
+  return aside;
+}
+
+std::string NoticeLine(const Notice& notice) {
+  std::string line = notice.message.text;
+  if (notice.count > 1) line += " (" + std::to_string(notice.count) + " times)";
+  if (!notice.message.detail.empty()) line += "\n" + notice.message.detail;
+  return line;
+}
+
 StepReport StepRunner::Run(const Step& step) {
-  failedCallsBefore_ = kit_.Pins().FailedCalls();
   StepReport report = std::visit(
       [this](const auto& s) -> StepReport {
         using T = std::decay_t<decltype(s)>;
@@ -50,92 +108,60 @@ StepReport StepRunner::Run(const Step& step) {
       },
       step);
   report.step = StepName(step);
-  // Whatever the step made of it, a bus that failed under it wins, and
-  // then nothing it read is shown.
-  if (report.exitCode == kExitLinkFailed || BusFailed(report)) {
+  // A step that failed on the bus shows nothing it read.
+  if (report.exitCode == kExitLinkFailed) {
     StepReport failed;
     failed.step = report.step;
     failed.exitCode = report.exitCode;
     failed.error = report.error;
+    failed.notices = report.notices;
     return failed;
   }
   return report;
 }
 
-bool StepRunner::BusFailed(StepReport& report) {
-  if (kit_.LinkFailed()) {
-    report.exitCode = kExitLinkFailed;
-    report.error = DescribeLinkFailure(kit_);
-    return true;
-  }
-  if (kit_.Pins().FailedCalls() != failedCallsBefore_) {
-    report.exitCode = kExitLinkFailed;
-    report.error = "the kit refused a bus call (" + log_.last + "); the chip could not be reached";
-    return true;
-  }
+template <typename Value>
+bool StepRunner::Take(StepReport& report, const Outcome<Value>& outcome) {
+  report.notices.Append(outcome.notices);
+  if (outcome.Succeeded()) return true;
+  const Failure failure = FailureOf(outcome, kit_);
+  report.exitCode = failure.exitCode;
+  report.error = failure.error;
   return false;
 }
 
-bool StepRunner::Unsettled(StepReport& report) {
-  if (kit_.Chip().LastReadAgreed) return false;
+bool StepRunner::Settled(StepReport& report, const RegisterRead& read) {
+  if (read.agreed) return true;
   report.exitCode = kExitLinkFailed;
-  report.error = "the chip's answer did not settle (" + std::to_string(kit_.Chip().LastReadCount) +
+  report.error = "the chip's answer did not settle (" + std::to_string(read.reads) +
                  " reads, no two in a row alike); the chip could not be reached";
-  return true;
+  return false;
 }
 
-bool StepRunner::Failed(StepReport& report, ChipResult result) {
-  switch (result) {
-    case ChipResult::Done:
-      return false;
-    case ChipResult::LinkFailed:
-    case ChipResult::BusFailed:
-      if (!BusFailed(report)) {
-        report.exitCode = kExitLinkFailed;
-        report.error = "a bus call failed; the chip could not be reached";
-      }
-      return true;
-    case ChipResult::PowerOff:  // the supply was switched on: only a failure gets here
-      report.exitCode = kExitLinkFailed;
-      report.error = kPowerOffMessage;
-      return true;
-    case ChipResult::VerifyFailed:
-      report.exitCode = kExitVerifyFailed;
-      report.error = kVerifyFailedMessage;
-      return true;
-    case ChipResult::NoInternalCap:
-      report.exitCode = kExitNoInternalCap;
-      report.error = OneLine(kNoInternalCapMessage);
-      return true;
-  }
-  return true;
+bool StepRunner::EnsureSupply(StepReport& report) {
+  if (kit_.Chip().Levels().PowerOn != 0) return true;
+  return Take(report, kit_.Chip().SetPower(1));
 }
 
-void StepRunner::EnsureSupply() {
-  if (kit_.Pins().Levels.PowerOn == 0) kit_.Pins().SetPower(1);
-}
-
-bool StepRunner::ReadConfig(StepReport& report) {
-  ConfigReadout readout;
-  const ChipResult result = kit_.Chip().ReadDevice(readout);
-  if (Failed(report, result) || BusFailed(report) || Unsettled(report)) return false;
-  report.config = kit_.Chip().LastConfig;
-  report.configByte = FromBitString(kit_.GetFrames().ReadBits) & 0xFF;
-  partKnown_ = true;
-  return true;
+std::optional<RegisterRead> StepRunner::ReadConfig(StepReport& report) {
+  const auto outcome = kit_.Chip().ReadDevice();
+  if (!Take(report, outcome) || !outcome.value || !Settled(report, *outcome.value)) return std::nullopt;
+  report.config = ConfigRegister::Decode(outcome.value->byte);
+  report.configByte = outcome.value->byte;
+  internalCap_ = (outcome.value->byte & kPartBit) != 0;
+  return outcome.value;
 }
 
 StepReport StepRunner::Read(const ReadStep& step) {
   StepReport report;
-  EnsureSupply();
-  if (BusFailed(report) || !ReadConfig(report)) return report;
+  if (!EnsureSupply(report) || !ReadConfig(report)) return report;
   if (step.savePath.empty()) return report;
 
   ChipSettings settings{*report.config, true, std::nullopt};
-  if (kit_.Chip().HasInternalCap) {
-    kit_.Chip().TrimRead();
-    if (BusFailed(report) || Unsettled(report)) return report;
-    report.trim = settings.trim = kit_.Chip().LastTrim;
+  if (*internalCap_) {
+    const auto trim = kit_.Chip().TrimRead();
+    if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
+    report.trim = settings.trim = trim.value->byte - kTrimOffset;
   }
   std::string error;
   if (!SaveSettingsFile(step.savePath, settings, error)) {
@@ -149,9 +175,7 @@ StepReport StepRunner::Read(const ReadStep& step) {
 
 StepReport StepRunner::Program(const ProgramStep& step) {
   StepReport report;
-  EnsureSupply();
-  if (BusFailed(report)) return report;
-  TimerChip& chip = kit_.Chip();
+  if (!EnsureSupply(report)) return report;
 
   ConfigRegister target;
   if (step.from) {
@@ -160,95 +184,95 @@ StepReport StepRunner::Program(const ProgramStep& step) {
     // The fields not named keep what the chip holds.
     if (!step.AllFieldsGiven()) {
       StepReport first;
-      if (!ReadConfig(first)) return first;
-      target = chip.LastConfig;
+      const std::optional<RegisterRead> held = ReadConfig(first);
+      if (!held) return first;
+      report.notices = first.notices;
+      target = ConfigRegister::Decode(held->byte);
     }
     target.counter = step.counter.value_or(target.counter);
     target.mode = step.mode.value_or(target.mode);
     target.power = step.power.value_or(target.power);
     target.trip = step.trip.value_or(target.trip);
   }
-  chip.Choose(target);
-  report.programmed = chip.ConfigByte;
+  const std::uint8_t programmed = target.Encode();
+  report.programmed = programmed;
 
-  ConfigReadout readout;
-  const ChipResult result = chip.ProgramDevice(readout);
-  // A refused bit-mode setting or pin read: what was read back proves nothing.
-  if (BusFailed(report)) return report;
-  if ((result == ChipResult::Done || result == ChipResult::VerifyFailed) && Unsettled(report)) return report;
-  if (result == ChipResult::Done || result == ChipResult::VerifyFailed) {
-    report.config = chip.LastConfig;
-    report.configByte = FromBitString(kit_.GetFrames().ReadBits) & 0xFF;
-    report.verified = result == ChipResult::Done;
-    partKnown_ = true;
+  const auto outcome = kit_.Chip().ProgramDevice(programmed);
+  const bool readBack = outcome.value.readBack.has_value();
+  const bool taken = Take(report, outcome);
+  if (report.exitCode == kExitLinkFailed) return report;
+  if (readBack && !Settled(report, *outcome.value.readBack)) return report;
+  if (readBack) {
+    report.config = ConfigRegister::Decode(outcome.value.readBack->byte);
+    report.configByte = outcome.value.readBack->byte;
+    report.verified = outcome.result == Result::Done;
+    internalCap_ = (report.configByte & kPartBit) != 0;
   }
-  if (Failed(report, result)) {
-    if (result == ChipResult::VerifyFailed) {
-      report.error += " (programmed " + Hex(*report.programmed) + ", read back " + Hex(report.configByte) + ")";
+  if (!taken) {
+    if (outcome.result == Result::VerifyFailed) {
+      report.error += " (programmed " + Hex(programmed) + ", read back " + Hex(report.configByte) + ")";
     }
     return report;
   }
   if (!step.from || !step.from->trim) return report;
 
   // The file's trim, on a part that has the capacitor.
-  if (!chip.HasInternalCap) {
+  if (!*internalCap_) {
     report.trimSkipped = true;
     return report;
   }
-  const std::optional<ChipResult> trimmed = ProgramTrim(*step.from->trim, report);
-  if (trimmed) report.verified = *trimmed == ChipResult::Done;
+  ProgramTrim(*step.from->trim, report);
   return report;
 }
 
-std::optional<ChipResult> StepRunner::ProgramTrim(int value, StepReport& report) {
-  TimerChip& chip = kit_.Chip();
-  chip.TrimValue = value;
-  std::string readBack;
-  const ChipResult result = chip.TrimProgram(readBack);
-  if (BusFailed(report)) return std::nullopt;
-  const bool readBackDone = result == ChipResult::Done || result == ChipResult::VerifyFailed;
-  if (readBackDone && Unsettled(report)) return std::nullopt;
-  if (readBackDone) report.trim = chip.LastTrim;
-  if (Failed(report, result) && result == ChipResult::VerifyFailed) {
-    report.error += " (trim programmed " + std::to_string(value) + ", read back " + std::to_string(chip.LastTrim) + ")";
+void StepRunner::ProgramTrim(int value, StepReport& report) {
+  const auto outcome = kit_.Chip().TrimProgram(value);
+  if (outcome.value.internalCap) internalCap_ = *outcome.value.internalCap;
+  const std::optional<RegisterRead>& readBack = outcome.value.readBack;
+  const bool taken = Take(report, outcome);
+  if (report.exitCode == kExitLinkFailed) return;
+  if (readBack && !Settled(report, *readBack)) return;
+  if (readBack) {
+    report.trim = readBack->byte - kTrimOffset;
+    report.verified = report.verified.value_or(true) && outcome.result == Result::Done;
   }
-  return result;
+  if (!taken && outcome.result == Result::VerifyFailed) {
+    report.error += " (trim programmed " + std::to_string(value) + ", read back " + std::to_string(*report.trim) + ")";
+  }
 }
 
 StepReport StepRunner::Trim(const TrimStep& step) {
   StepReport report;
-  EnsureSupply();
-  if (BusFailed(report)) return report;
-  const std::optional<ChipResult> result = ProgramTrim(step.value, report);
-  if (!result) return report;
-  partKnown_ = partKnown_ || *result != ChipResult::LinkFailed;
-  if (*result == ChipResult::Done || *result == ChipResult::VerifyFailed) report.verified = *result == ChipResult::Done;
+  if (!EnsureSupply(report)) return report;
+  ProgramTrim(step.value, report);
   return report;
 }
 
 StepReport StepRunner::TrimRead() {
   StepReport report;
-  EnsureSupply();
-  if (BusFailed(report)) return report;
-  TimerChip& chip = kit_.Chip();
-  // Only a part with the capacitor has a trim to read; ask it once.
-  if (!partKnown_) {
+  if (!EnsureSupply(report)) return report;
+  // Only a part with the capacitor has a trim to read; ask it once (what
+  // that read shows is not this step's to report).
+  if (!internalCap_) {
     StepReport first;
     if (!ReadConfig(first)) return first;
+    report.notices = first.notices;
   }
-  if (!chip.HasInternalCap) {
-    Failed(report, ChipResult::NoInternalCap);
+  if (!*internalCap_) {
+    const Failure failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, kit_);
+    report.exitCode = failure.exitCode;
+    report.error = failure.error;
     return report;
   }
-  chip.TrimRead();
-  if (BusFailed(report) || Unsettled(report)) return report;
-  report.trim = chip.LastTrim;
+  const auto trim = kit_.Chip().TrimRead();
+  if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
+  report.trim = trim.value->byte - kTrimOffset;
   return report;
 }
 
 StepReport StepRunner::Power(const PowerStep& step) {
   StepReport report;
-  kit_.Pins().SetPower(step.on ? 1 : 0);
+  Take(report, kit_.Chip().SetPower(step.on ? 1 : 0));
   report.level = step.on ? "on" : "off";
   report.levelCode = step.on ? 1 : 0;
   return report;
@@ -256,14 +280,14 @@ StepReport StepRunner::Power(const PowerStep& step) {
 
 StepReport StepRunner::DrivePin(const PinStep& step) {
   StepReport report;
-  PinDriver& pins = kit_.Pins();
+  TimerChip& chip = kit_.Chip();
   const int level = step.action == PinAction::Low ? 0 : 1;
   if (step.action == PinAction::Pulse) {
-    NegPulse(pins);
+    Take(report, chip.NegPulse());
   } else if (step.pin == Pin::ResetB) {
-    pins.SetResetB(level);
+    Take(report, chip.SetResetB(level));
   } else {
-    pins.SetTrigB(level);
+    Take(report, chip.SetTrigB(level));
   }
   report.level = step.action == PinAction::Pulse ? "pulse" : level == 1 ? "hi" : "lo";
   report.levelCode = level;

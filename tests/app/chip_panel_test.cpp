@@ -109,7 +109,7 @@ TEST_F(Panel, ProgramDeviceWritesTheChosenSettingsAndReadsThemBack) {
   Start({.internalCap = true});
   Click(IDC_POWER_ON);
   for (int id : {IDC_COUNTER_10K, IDC_MONOSTABLE, IDC_LOW_POWER, IDC_LOW_TRIP, IDC_MICRO_POWER}) Click(id);
-  EXPECT_EQ(dlg->Chip().ConfigByte, 0x2C);
+  EXPECT_EQ(dlg->ConfigByte, 0x2C);
   Click(IDC_PROGRAM_DEVICE);
   EXPECT_EQ(kit->Config(), 0xAC);  // bit 7 is the part's, and does not count
   EXPECT_TRUE(messages.messages.empty());
@@ -219,10 +219,13 @@ TEST_F(Panel, ReadWithResetLowByHandLeavesResetHighButTheButtonsAlone) {
   EXPECT_TRUE(Checked(IDC_RESET_LO));
 }
 
-// A bus that refuses every bit-mode change: one user operation shows the
-// message once, with how often it came in the detail; the main text stays.
+// A bus that refuses every bit-mode change: one user operation (the
+// start-up among them) shows the message once, with how often it came in
+// the detail; the main text stays.
 TEST_F(Panel, EachMessageShowsOncePerOperationWithItsCount) {
   Start({.faults = {.bitModes = {.always = true}}});
+  EXPECT_EQ(messages.messages, std::vector<std::string>{"Could not enable Bit-Bang mode."});
+  EXPECT_EQ(messages.details, std::vector<std::string>{"This happened 5 times during this operation."});
   messages.messages.clear();
   messages.details.clear();
   Click(IDC_POWER_ON);

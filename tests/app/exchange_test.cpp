@@ -148,7 +148,7 @@ TEST_F(Exchange, EveryControlEventReachesItsHandler) {
   }
 
   // EN_KILLFOCUS of the trim entry.
-  dlg->HasInternalCap = 1;
+  dlg->HasInternalCap = true;
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   dlg->activateWindow();
@@ -162,7 +162,7 @@ TEST_F(Exchange, EveryControlEventReachesItsHandler) {
 
 TEST_F(Exchange, APopupMenuOverTheTrimEntryIsNoFocusLoss) {
   Start();
-  dlg->HasInternalCap = 1;
+  dlg->HasInternalCap = true;
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   dlg->activateWindow();

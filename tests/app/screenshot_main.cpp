@@ -11,7 +11,7 @@
 #include "app/quillon_app.h"
 #include "app/quillon_dlg.h"
 #include "link/clock.h"
-#include "link/report.h"
+#include "app/reporter.h"
 #include "sim/sim_kit.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   quillon::app::SetUpApplication();
   quillon::ManualClock clock;
   quillon::SimKit kit(quillon::SimKitOptions{}, clock);
-  const quillon::Reporter reporter;
+  const quillon::app::Reporter reporter;
   quillon::app::CQuillonDlg dlg(kit, reporter, clock);
   dlg.Create();
   // --read: as after a first session: power on, Read Device, trim Read.

@@ -50,7 +50,7 @@ TEST_F(Startup, TitleReadOutsAndRadioDefaults) {
   EXPECT_EQ(dlg->ResetPinChoice, 0);
   EXPECT_EQ(dlg->TrigPinChoice, 0);
   // The choices only show; the bus and its levels stay idle.
-  EXPECT_EQ(dlg->Pins().Levels.PowerOn, 0);
+  EXPECT_EQ(dlg->Pins().Levels().PowerOn, 0);
 }
 
 TEST_F(Startup, OpensDeviceZeroThenBringsTheBusToIdle) {

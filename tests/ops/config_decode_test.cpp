@@ -26,14 +26,14 @@ TEST(ConfigDecode, ModeBitsAndPartTypeKeepTheirBlanks) {
   EXPECT_EQ(clear.OpModeText, "Astable");
   EXPECT_EQ(clear.PowerModeText, "Micro");
   EXPECT_EQ(clear.TripLevelText, "Standard");
-  EXPECT_EQ(clear.HasInternalCap, 0);
+  EXPECT_FALSE(clear.HasInternalCap);
 
   const ConfigReadout set = DecodeConfig("00011101");
   EXPECT_EQ(set.PartTypeText, "ZT7410C");
   EXPECT_EQ(set.OpModeText, "Mono   ");
   EXPECT_EQ(set.PowerModeText, "Low  ");
   EXPECT_EQ(set.TripLevelText, "Low Volt");
-  EXPECT_EQ(set.HasInternalCap, 1);
+  EXPECT_TRUE(set.HasInternalCap);
 }
 
 TEST(ConfigDecode, ShortOrEmptyTextReadsAsClearBits) {
