@@ -8,6 +8,9 @@
 //   ASSERT_TRUE(chain.Open());  // bound, device 0 open
 //   chain.pins.LinkStart();
 //   const BusReport report = chain.pins.TakeReport();
+// SimChain is the same on a simulated kit, started in one line.
+
+#include <utility>
 
 #include "chip/frames.h"
 #include "link/clock.h"
@@ -15,6 +18,7 @@
 #include "link/driver.h"
 #include "link/notices.h"
 #include "link/pin_driver.h"
+#include "sim/sim_kit.h"
 
 namespace quillon::test {
 
@@ -36,6 +40,27 @@ struct BusChain {
   D2xxBinding binding;
   PinDriver pins;
   Frames frames{pins};
+};
+
+// A simulated kit under a chain of its own, on a manual clock.
+struct SimChain {
+  explicit SimChain(SimKitOptions options = {}) : kit(std::move(options), clock), chain(kit, clock) {}
+
+  // Bound, device 0 open, the link started, then (if asked) the supply on:
+  // true when all went through with nothing to tell.
+  bool Start(bool powerOn = true) {
+    if (!chain.Open()) return false;
+    pins.LinkStart();
+    if (powerOn) pins.SetPower(1);
+    const BusReport report = pins.TakeReport();
+    return report.notices.Empty() && report.refusedCalls == 0 && !report.linkDown;
+  }
+
+  ManualClock clock;
+  SimKit kit;
+  BusChain chain;
+  PinDriver& pins = chain.pins;
+  Frames& frames = chain.frames;
 };
 
 }  // namespace quillon::test
