@@ -17,6 +17,7 @@
 
 #include "chip/kit.h"
 #include "sim/sim_kit.h"
+#include "tests/support/outcome_print.h"
 
 namespace quillon::test {
 namespace {

@@ -22,6 +22,7 @@
 #include "link/d2xx_library_driver.h"
 #include "link/pin_driver.h"
 #include "tests/link/guarded_calls.h"
+#include "tests/support/outcome_print.h"
 
 namespace quillon::test {
 namespace {

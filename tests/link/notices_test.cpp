@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/outcome_print.h"
+
 namespace quillon {
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "chip/config_decode.h"
 #include "chip/trim_text.h"
+#include "tests/support/outcome_print.h"
 #include "tests/support/sim_rig.h"
 
 namespace quillon::test {
