@@ -11,10 +11,9 @@
 #include <cstdint>
 
 #include "chip/frames.h"
-#include "chip/kit.h"
-#include "link/report.h"
+#include "link/notices.h"
 #include "sim/fault_driver.h"
-#include "tests/support/sim_rig.h"
+#include "tests/support/bus_chain.h"
 
 namespace quillon {
 namespace {
@@ -28,10 +27,9 @@ void PerCall(benchmark::State& state, int callsPerIteration) {
                                                       benchmark::Counter::kInvert);
 }
 
-// A started rig: bit-bang mode on, supply on.
+// A started chain on the simulated kit: bit-bang mode on, supply on.
 struct Started {
-  Reporter reporter;
-  SimRig rig{reporter};
+  test::SimChain rig;
   Started() { rig.Start(); }
 };
 
@@ -84,9 +82,10 @@ void BM_GuardedWrite(benchmark::State& state) {
   Started s;
   std::uint8_t byte = BitOf(BusLine::Power);
   DWORD written = 0;
+  Notices notices;
   for (auto _ : state) {
     byte ^= BitOf(BusLine::Pacing);
-    benchmark::DoNotOptimize(s.rig.d2xx.D2xxWrite(&byte, 1, &written));
+    benchmark::DoNotOptimize(s.rig.chain.binding.D2xxWrite(&byte, 1, &written, notices));
   }
   PerCall(state, 1);
 }
@@ -106,10 +105,7 @@ BENCHMARK(BM_Setter);
 
 void BM_ReadFrame(benchmark::State& state) {
   Started s;
-  for (auto _ : state) {
-    s.rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
-    benchmark::DoNotOptimize(s.rig.frames.ReadBits.data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(s.rig.frames.ReadFrame(kConfigRegister, kOpcodeRead));
   PerCall(state, kReadFrameCalls);
 }
 BENCHMARK(BM_ReadFrame);
@@ -127,18 +123,14 @@ BENCHMARK(BM_WriteFrame);
 
 // The same read frame with an (empty) fault driver in front of the kit.
 void BM_ReadFrameThroughFaultDriver(benchmark::State& state) {
-  Reporter reporter;
   ManualClock clock;
   SimKit kit(SimKitOptions{}, clock);
   FaultDriver faults(kit, {});
-  Kit session(faults, reporter, clock);
-  session.Open();
-  session.Pins().SetPower(1);
-  Frames& frames = session.GetFrames();
-  for (auto _ : state) {
-    frames.ReadFrame(kConfigRegister, kOpcodeRead);
-    benchmark::DoNotOptimize(frames.ReadBits.data());
-  }
+  test::BusChain chain(faults, clock);
+  chain.Open();
+  chain.pins.LinkStart();
+  chain.pins.SetPower(1);
+  for (auto _ : state) benchmark::DoNotOptimize(chain.frames.ReadFrame(kConfigRegister, kOpcodeRead));
   PerCall(state, kReadFrameCalls);
 }
 BENCHMARK(BM_ReadFrameThroughFaultDriver);

@@ -20,7 +20,6 @@
 #include "chip/kit.h"
 #include "sim/fault_driver.h"
 #include "sim/sim_kit.h"
-#include "tests/support/recording_reporter.h"
 
 #ifndef QUILLON_BUS_TRAFFIC_GOLDEN
 #error "QUILLON_BUS_TRAFFIC_GOLDEN names the recorded traffic"
@@ -122,47 +121,38 @@ std::string RunSession(const std::string& name, const SimKitOptions& options) {
   SimKit sim(options, clock);
   FaultDriver faults(sim, options.faults);
   LoggingDriver logged(faults, r.log);
-  RecordingReporter messages;
-  Kit kit(logged, messages, clock);
+  Kit kit(logged, clock);
   TimerChip& chip = kit.Chip();
-  PinDriver& pins = kit.Pins();
-  ConfigReadout readout;
-  std::string trimText;
 
   kit.Open();
   r.Section("start-up");
-  chip.ReadDevice(readout);
+  chip.ReadDevice();
   r.Section("read device, supply off");
-  pins.SetPower(1);
+  chip.SetPower(1);
   r.Section("power on");
-  chip.ReadDevice(readout);
+  chip.ReadDevice();
   r.Section("read device");
-  chip.ChooseCounter(3);
-  chip.ChooseMonostable(true);
-  chip.ChooseLowTrip(true);
-  chip.ProgramDevice(readout);
+  chip.ProgramDevice(0x2b);  // counter 1K, monostable, low trip levels
   r.Section("program device 0x2b");
   chip.TrimRead();
   r.Section("trim read");
-  chip.TrimValue = -12;
-  chip.TrimProgram(trimText);
+  chip.TrimProgram(-12);
   r.Section("trim program -12");
-  pins.SetResetB(0);
+  chip.SetResetB(0);
   r.Section("reset lo");
-  chip.ReadDevice(readout);
+  chip.ReadDevice();
   r.Section("read device, reset lo");
-  pins.SetResetB(1);
+  chip.SetResetB(1);
   r.Section("reset hi");
-  pins.SetTrigB(0);
+  chip.SetTrigB(0);
   r.Section("trig lo");
-  chip.ChooseCounter(6);
-  chip.ProgramDevice(readout);
+  chip.ProgramDevice(0x2e);  // counter 1M
   r.Section("program device 0x2e, trig lo");
-  pins.SetTrigB(1);
+  chip.SetTrigB(1);
   r.Section("trig hi");
-  NegPulse(pins);
+  chip.NegPulse();
   r.Section("neg pulse");
-  pins.SetPower(0);
+  chip.SetPower(0);
   r.Section("power off");
   kit.Close();
   r.Section("close");

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "chip/frames.h"
-#include "chip/kit.h"
+#include "tests/support/bus_chain.h"
 #include "tests/support/recording_driver.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
@@ -75,26 +74,36 @@ std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
+using Texts = std::vector<std::string>;
+
+// A chain on a recording driver, the link started.
 struct FramesOnRecorder : ::testing::Test {
-  RecordingReporter messages;
   RecordingDriver driver;
   ManualClock clock;
-  Kit kit{driver, messages, clock};
-  PinDriver& pins = kit.Pins();
-  Frames& frames = kit.GetFrames();
+  BusChain chain{driver, clock};
+  PinDriver& pins = chain.pins;
+  Frames& frames = chain.frames;
   std::size_t mark = 0;
   std::uint8_t latchBefore = 0;
   std::int64_t sleptBefore = 0;
 
   void SetUp() override {
-    ASSERT_TRUE(kit.Open().Ok());
+    ASSERT_TRUE(chain.Open());
+    pins.LinkStart();
+    ASSERT_TRUE(pins.TakeReport().notices.Empty());
     Mark();
   }
   // Everything before this point is left out of Since() and Writes().
   void Mark() {
     mark = driver.calls.size();
-    latchBefore = pins.PinLatch;
+    latchBefore = pins.PinLatch();
     sleptBefore = clock.SleptMs();
+  }
+  // What the frames' calls since the last report came to, with no link failure.
+  BusReport Report() {
+    BusReport report = pins.TakeReport();
+    EXPECT_FALSE(report.linkDown);
+    return report;
   }
   int Since(const std::string& name) const {
     int n = 0;
@@ -124,7 +133,7 @@ TEST_F(FramesOnRecorder, ReadFrameMakesItsCallsAndNoWait) {
   EXPECT_EQ(Since("FT_GetBitMode"), 8);
   EXPECT_EQ(driver.calls.size() - mark, 148u + 96u + 8u);
   EXPECT_EQ(clock.SleptMs() - sleptBefore, 0);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(Report().notices.Empty());
 }
 
 TEST_F(FramesOnRecorder, WriteFrameMakesItsCallsAndTheProgrammingWait) {
@@ -135,7 +144,7 @@ TEST_F(FramesOnRecorder, WriteFrameMakesItsCallsAndTheProgrammingWait) {
   EXPECT_EQ(driver.calls.size() - mark, 173u + 111u);
   EXPECT_EQ(clock.SleptMs() - sleptBefore, Frames::ProgramPulseMs);
   EXPECT_EQ(Frames::ProgramPulseMs, 100);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(Report().notices.Empty());
 }
 
 TEST_F(FramesOnRecorder, EveryCallKeepsTheBusRules) {
@@ -225,51 +234,55 @@ TEST_F(FramesOnRecorder, FrameRestoresTrigBAndResetBAfterTheAccess) {
     EXPECT_EQ(t.lastTrig, c.trig);
     EXPECT_EQ(t.lastReset, c.reset);
     EXPECT_EQ(t.lastEnable, 1);
-    EXPECT_EQ(pins.Levels.TrigLevel, c.trig);
-    EXPECT_EQ(pins.Levels.ResetLevel, c.reset);
-    EXPECT_EQ(pins.Levels.EnableLevel, 1);
+    EXPECT_EQ(pins.Levels().TrigLevel, c.trig);
+    EXPECT_EQ(pins.Levels().ResetLevel, c.reset);
+    EXPECT_EQ(pins.Levels().EnableLevel, 1);
   }
 }
 
-TEST_F(FramesOnRecorder, ReadBitsIsEmptyUntilTheFirstReadFrame) {
-  EXPECT_TRUE(frames.ReadBits.empty());
+TEST_F(FramesOnRecorder, ReadFrameGivesTheByteOnTheSenseLine) {
   frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x05);
-  EXPECT_TRUE(frames.ReadBits.empty());
   driver.pins = 0x00;  // D3 low: sense level 1
-  frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(frames.ReadBits, "11111111");
+  EXPECT_EQ(frames.ReadFrame(kConfigRegister, kOpcodeRead), 0xFF);
   driver.pins = 0xFF;
-  frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(frames.ReadBits, "00000000");
+  EXPECT_EQ(frames.ReadFrame(kConfigRegister, kOpcodeRead), 0x00);
+  driver.pins = 0xF7;  // every line high but D3: the lines besides the sense do not count
+  EXPECT_EQ(frames.ReadFrame(kTrimRegister, kOpcodeRead), 0xFF);
+  EXPECT_TRUE(Report().notices.Empty());
 }
 
 TEST_F(FramesOnRecorder, FailedSamplesRepeatTheLastSenseLevel) {
   // No sample has succeeded yet: the level is the initial 0.
   driver.failAlways["FT_GetBitMode"] = FT_IO_ERROR;
-  frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(frames.ReadBits, "00000000");
-  EXPECT_EQ(messages.messages, std::vector<std::string>(8, "Error reading data bus in Bit-Bang mode."));
+  EXPECT_EQ(frames.ReadFrame(kConfigRegister, kOpcodeRead), 0x00);
+  BusReport report = Report();
+  ASSERT_EQ(report.notices.List().size(), 1u);
+  EXPECT_EQ(report.notices.List()[0].message.text, "Error reading data bus in Bit-Bang mode.");
+  EXPECT_EQ(report.notices.List()[0].count, 8);
+  EXPECT_EQ(report.refusedCalls, 8);
 
   driver.failAlways.clear();
   driver.pins = 0x00;
-  frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  ASSERT_EQ(frames.ReadBits, "11111111");
+  ASSERT_EQ(frames.ReadFrame(kConfigRegister, kOpcodeRead), 0xFF);
+  EXPECT_EQ(Report().refusedCalls, 0);
 
   driver.pins = 0x08;  // the chip would now answer 0s, but no read gets through
   driver.failAlways["FT_GetBitMode"] = FT_IO_ERROR;
   Mark();
-  frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(frames.ReadBits, "11111111");
+  EXPECT_EQ(frames.ReadFrame(kConfigRegister, kOpcodeRead), 0xFF);
   EXPECT_EQ(Since("FT_Write"), 148);  // the frame went on to its end
+  EXPECT_EQ(Report().notices.CountOf("Error reading data bus in Bit-Bang mode."), 8);
 }
 
 TEST_F(FramesOnRecorder, FailedBitModeSkipsOnlyThatToggle) {
   driver.failAt["FT_SetBitMode"][driver.Count("FT_SetBitMode") + 10] = FT_IO_ERROR;
   frames.WriteFrame(kTrimRegister, kOpcodeWrite, 127);
-  EXPECT_EQ(messages.messages, std::vector<std::string>{"Could not enable Bit-Bang mode."});
+  const BusReport report = Report();
+  EXPECT_EQ(report.notices.Texts(), Texts{"Could not enable Bit-Bang mode."});
+  EXPECT_EQ(report.notices.CountOf("Could not enable Bit-Bang mode."), 1);
+  EXPECT_EQ(report.refusedCalls, 1);
   EXPECT_EQ(Since("FT_SetBitMode"), 111);
   EXPECT_EQ(Since("FT_Write"), 172);
-  EXPECT_EQ(messages.exitCode, -1);
   EXPECT_EQ(Decode(Writes(), latchBefore).clocked.size(), 17u);
 }
 
@@ -282,22 +295,25 @@ TEST_F(FramesOnRecorder, FailedWriteEndsTheLinkMidFrame) {
                         {Kind::Write, 1}, {Kind::Write, 150}, {Kind::Write, 173}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failingWrite);
-    RecordingReporter reporter;
     RecordingDriver board;
     ManualClock time;
-    Kit kit{board, reporter, time};
-    Frames& f = kit.GetFrames();
-    ASSERT_TRUE(kit.Open().Ok());
+    BusChain other{board, time};
+    ASSERT_TRUE(other.Open());
+    other.pins.LinkStart();
+    ASSERT_TRUE(other.pins.TakeReport().notices.Empty());
     board.failAt["FT_Write"][board.Count("FT_Write") + c.failingWrite] = FT_IO_ERROR;
     const std::size_t before = board.calls.size();
     if (c.kind == Kind::Read) {
-      f.ReadFrame(kConfigRegister, kOpcodeRead);
+      other.frames.ReadFrame(kConfigRegister, kOpcodeRead);
     } else {
-      f.WriteFrame(kConfigRegister, kOpcodeWrite, 0);
+      other.frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0);
     }
-    EXPECT_TRUE(kit.LinkFailed());
-    EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
-    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_TRUE(other.pins.LinkFailed());
+    const BusReport report = other.pins.TakeReport();
+    ASSERT_TRUE(report.failure.has_value());
+    EXPECT_EQ(report.failure->message, "Error writing data to target.");
+    EXPECT_EQ(report.notices.Texts(), Texts{"Error writing data to target."});
+    EXPECT_EQ(report.notices.CountOf("Error writing data to target."), 1);
     // The failed write is the last call: nothing else reaches the bus.
     ASSERT_GT(board.calls.size(), before);
     EXPECT_EQ(board.calls.back().name, "FT_Write");
@@ -307,9 +323,7 @@ TEST_F(FramesOnRecorder, FailedWriteEndsTheLinkMidFrame) {
   }
 }
 
-TEST_F(FramesOnRecorder, HeaderFieldsStartAtTheirDefaults) {
-  EXPECT_EQ(frames.RegisterAddress, 1);
-  EXPECT_EQ(frames.Opcode, 1);
+TEST(FrameHeader, RegistersAndOpcodesHaveTheChipsNumbers) {
   EXPECT_EQ(kConfigRegister, 1);
   EXPECT_EQ(kTrimRegister, 2);
   EXPECT_EQ(kOpcodeRead, 1);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "chip/bit_string.h"
-#include "tests/support/sim_rig.h"
-#include "tests/support/recording_reporter.h"
+#include <string>
+#include <vector>
+
+#include "chip/config_register.h"
+#include "sim/fault_driver.h"
+#include "tests/support/bus_chain.h"
 
 namespace quillon::test {
 namespace {
@@ -38,57 +41,46 @@ TEST(FramesOnSimKit, WriteThenReadReturnsWhatWasWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << NameOf(c.part) << " register " << c.address << " data " << c.data);
-    RecordingReporter messages;
     // Start from the complement, so that every bit has to change.
-    SimRig rig(messages, {.internalCap = c.part == ChipPart::ZT7410C,
-                          .config = static_cast<std::uint8_t>(~c.readBack),
-                          .trim = static_cast<std::uint8_t>(~c.readBack)});
-    ASSERT_EQ(rig.Start(), 0);
+    SimChain rig({.internalCap = c.part == ChipPart::ZT7410C,
+                  .config = static_cast<std::uint8_t>(~c.readBack),
+                  .trim = static_cast<std::uint8_t>(~c.readBack)});
+    ASSERT_TRUE(rig.Start());
     rig.frames.WriteFrame(c.address, kOpcodeWrite, c.data);
     EXPECT_EQ(rig.kit.Chip().Stores(), 1);
-    rig.frames.ReadFrame(c.address, kOpcodeRead);
-    EXPECT_EQ(FromBitString(rig.frames.ReadBits), c.readBack) << rig.frames.ReadBits;
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(rig.frames.ReadFrame(c.address, kOpcodeRead), c.readBack);
+    EXPECT_TRUE(rig.pins.TakeReport().notices.Empty());
   }
 }
 
-TEST(FramesOnSimKit, ReadBitsHoldTheBitsInTheOrderTheyArrive) {
-  RecordingReporter messages;
-  SimRig rig(messages, {.internalCap = true, .config = 0x03});
-  ASSERT_EQ(rig.Start(), 0);
-  rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(rig.frames.ReadBits, "11000001");
-  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 131);
+TEST(FramesOnSimKit, ReadFrameTakesBitIFromTheIthSample) {
+  SimChain rig({.internalCap = true, .config = 0x03});  // bits 0, 1 and 7
+  ASSERT_TRUE(rig.Start());
+  EXPECT_EQ(rig.frames.ReadFrame(kConfigRegister, kOpcodeRead), 131);
 }
 
 TEST(FramesOnSimKit, UnpoweredChipAnswersNothingAndStoresNothing) {
-  RecordingReporter messages;
-  SimRig rig(messages, {.internalCap = true, .config = 0x2D, .trim = 200});
-  ASSERT_EQ(rig.Start(/*powerOn=*/false), 0);
-  rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(rig.frames.ReadBits, "00000000");
+  SimChain rig({.internalCap = true, .config = 0x2D, .trim = 200});
+  ASSERT_TRUE(rig.Start(/*powerOn=*/false));
+  EXPECT_EQ(rig.frames.ReadFrame(kConfigRegister, kOpcodeRead), 0x00);
   rig.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 5);
   EXPECT_EQ(rig.kit.Chip().Stores(), 0);
 
   rig.pins.SetPower(1);
-  rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
-  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 200);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(rig.frames.ReadFrame(kTrimRegister, kOpcodeRead), 200);
+  EXPECT_TRUE(rig.pins.TakeReport().notices.Empty());
 }
 
 TEST(FramesOnSimKit, RegistersSurviveAPowerCycle) {
-  RecordingReporter messages;
-  SimRig rig(messages);
-  ASSERT_EQ(rig.Start(), 0);
+  SimChain rig;
+  ASSERT_TRUE(rig.Start());
   rig.frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x21);
   rig.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 17);
   rig.pins.SetPower(0);
   rig.pins.LinkReset();
   rig.pins.SetPower(1);
-  rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 0xA1);
-  rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
-  EXPECT_EQ(FromBitString(rig.frames.ReadBits), 17);
+  EXPECT_EQ(rig.frames.ReadFrame(kConfigRegister, kOpcodeRead), 0xA1);
+  EXPECT_EQ(rig.frames.ReadFrame(kTrimRegister, kOpcodeRead), 17);
 }
 
 TEST(FramesOnSimKit, ProgrammingPulseLastsExactlyTheWait) {
@@ -101,14 +93,12 @@ TEST(FramesOnSimKit, ProgrammingPulseLastsExactlyTheWait) {
   };
   for (const Case c : {Case{20'000, true}, Case{100'000, true}, Case{100'001, false}, Case{150'000, false}}) {
     SCOPED_TRACE(c.minimumMicros);
-    RecordingReporter messages;
-    SimRig rig(messages, {.trim = 9, .programPulseMinMicros = c.minimumMicros});
-    ASSERT_EQ(rig.Start(), 0);
+    SimChain rig({.trim = 9, .programPulseMinMicros = c.minimumMicros});
+    ASSERT_TRUE(rig.Start());
     rig.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 99);
     EXPECT_EQ(rig.kit.Chip().Stores(), c.stored ? 1 : 0);
     EXPECT_EQ(rig.kit.Chip().RejectedPulses(), c.stored ? 0 : 1);
-    rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
-    EXPECT_EQ(FromBitString(rig.frames.ReadBits), c.stored ? 99 : 9);
+    EXPECT_EQ(rig.frames.ReadFrame(kTrimRegister, kOpcodeRead), c.stored ? 99 : 9);
   }
 }
 
@@ -116,14 +106,12 @@ TEST(FramesOnSimKit, LinesSetLowByHandDoNotDisturbTheAccess) {
   for (int trig : {0, 1}) {
     for (int reset : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "trig " << trig << " reset " << reset);
-      RecordingReporter messages;
-      SimRig rig(messages);
-      ASSERT_EQ(rig.Start(), 0);
+      SimChain rig;
+      ASSERT_TRUE(rig.Start());
       rig.pins.SetTrigB(trig);
       rig.pins.SetResetB(reset);
       rig.frames.WriteFrame(kConfigRegister, kOpcodeWrite, 0x2C);
-      rig.frames.ReadFrame(kConfigRegister, kOpcodeRead);
-      EXPECT_EQ(FromBitString(rig.frames.ReadBits), 0xAC);
+      EXPECT_EQ(rig.frames.ReadFrame(kConfigRegister, kOpcodeRead), 0xAC);
       EXPECT_EQ(rig.kit.TrigLevel(), trig);
       EXPECT_EQ(rig.kit.ResetLevel(), reset);
       EXPECT_EQ(rig.kit.EnableLevel(), 1);
@@ -133,34 +121,32 @@ TEST(FramesOnSimKit, LinesSetLowByHandDoNotDisturbTheAccess) {
 }
 
 TEST(FramesOnSimKit, OneFailedSampleRepeatsThePreviousBit) {
-  RecordingReporter messages;
   ManualClock clock;
   SimKit kit({.internalCap = true, .config = 0x01}, clock);  // reads 1,0,0,0,0,0,0,1
   FaultDriver faulty(kit, {.pinReads = {.at = 2}});
-  Kit session(faulty, messages, clock);
-  PinDriver& pins = session.Pins();
-  Frames& frames = session.GetFrames();
-  ASSERT_TRUE(session.Open().Ok());
-  pins.SetPower(1);
-  frames.ReadFrame(kConfigRegister, kOpcodeRead);
-  EXPECT_EQ(frames.ReadBits, "11000001");
-  EXPECT_EQ(messages.messages, std::vector<std::string>{"Error reading data bus in Bit-Bang mode."});
+  BusChain chain(faulty, clock);
+  ASSERT_TRUE(chain.Open());
+  chain.pins.LinkStart();
+  chain.pins.SetPower(1);
+  ASSERT_TRUE(chain.pins.TakeReport().notices.Empty());
+  EXPECT_EQ(chain.frames.ReadFrame(kConfigRegister, kOpcodeRead), 0x83) << "bit 1 repeats bit 0";
+  const BusReport report = chain.pins.TakeReport();
+  EXPECT_EQ(report.notices.Texts(), std::vector<std::string>{"Error reading data bus in Bit-Bang mode."});
+  EXPECT_EQ(report.refusedCalls, 1);
 }
 
 TEST(FramesOnSimKit, BoardPulledOutMidWriteStoresNothing) {
-  RecordingReporter messages;
   ManualClock clock;
   SimKit kit({.trim = 50}, clock);
   // The link start makes 8 writes and switching the supply on 2 more; the
   // write frame's 100th write falls among its data bits.
   FaultDriver faulty(kit, {.writes = {.at = 8 + 2 + 100}});
-  Kit session(faulty, messages, clock);
-  PinDriver& pins = session.Pins();
-  Frames& frames = session.GetFrames();
-  ASSERT_TRUE(session.Open().Ok());
-  pins.SetPower(1);
-  frames.WriteFrame(kTrimRegister, kOpcodeWrite, 200);
-  EXPECT_TRUE(session.LinkFailed());
+  BusChain chain(faulty, clock);
+  ASSERT_TRUE(chain.Open());
+  chain.pins.LinkStart();
+  chain.pins.SetPower(1);
+  chain.frames.WriteFrame(kTrimRegister, kOpcodeWrite, 200);
+  EXPECT_TRUE(chain.pins.LinkFailed());
   EXPECT_EQ(kit.Counts().writes, 8 + 2 + 99);
   EXPECT_TRUE(kit.Chip().AccessOpen()) << "left open, as the board left it";
   EXPECT_EQ(kit.Chip().Stores(), 0);
@@ -168,14 +154,10 @@ TEST(FramesOnSimKit, BoardPulledOutMidWriteStoresNothing) {
 }
 
 TEST(FramesOnSimKit, ReadsThatNeverAgreeAlternate) {
-  RecordingReporter messages;
-  SimRig rig(messages, {.trim = 0x40, .trimFaults = {.flickerMask = 0x01}});
-  ASSERT_EQ(rig.Start(), 0);
+  SimChain rig({.trim = 0x40, .trimFaults = {.flickerMask = 0x01}});
+  ASSERT_TRUE(rig.Start());
   std::vector<int> seen;
-  for (int i = 0; i < 4; ++i) {
-    rig.frames.ReadFrame(kTrimRegister, kOpcodeRead);
-    seen.push_back(FromBitString(rig.frames.ReadBits));
-  }
+  for (int i = 0; i < 4; ++i) seen.push_back(rig.frames.ReadFrame(kTrimRegister, kOpcodeRead));
   EXPECT_EQ(seen, (std::vector<int>{0x41, 0x40, 0x41, 0x40}));
 }
 

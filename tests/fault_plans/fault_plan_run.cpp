@@ -4,10 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "chip/config_register.h"
 #include "chip/kit.h"
+#include "chip/outcome.h"
 #include "chip/timer_chip.h"
 #include "link/clock.h"
-#include "link/report.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::test {
@@ -15,6 +16,45 @@ namespace {
 
 constexpr const char* kBitModeMessage = "Could not enable Bit-Bang mode.";
 constexpr const char* kPinReadMessage = "Error reading data bus in Bit-Bang mode.";
+constexpr const char* kWriteMessage = "Error writing data to target.";
+
+// An operation's own verdict and the message that goes with it.
+struct Verdict {
+  Result result;
+  const char* message;
+};
+constexpr Verdict kVerdicts[] = {
+    {Result::PowerOff, "Turn Device Power ON first !"},
+    {Result::VerifyFailed, "Read data not equal Program data!"},
+    {Result::NoInternalCap, "Device has no 'C' suffix\r\n for internal CAP."},
+};
+
+const char* NameOf(Result result) {
+  switch (result) {
+    case Result::Done: return "Done";
+    case Result::BusRefused: return "BusRefused";
+    case Result::PowerOff: return "PowerOff";
+    case Result::VerifyFailed: return "VerifyFailed";
+    case Result::NoInternalCap: return "NoInternalCap";
+    case Result::NotBound: return "NotBound";
+    case Result::NotOpened: return "NotOpened";
+    case Result::LinkFailed: return "LinkFailed";
+  }
+  return "?";
+}
+
+// What an operation's outcome says, whatever its value.
+struct Said {
+  Result result = Result::Done;
+  Notices notices;
+  int refusedCalls = 0;
+  std::optional<LinkFailure> linkFailure;
+};
+
+template <typename Value>
+Said Of(const Outcome<Value>& outcome) {
+  return {outcome.result, outcome.notices, outcome.refusedCalls, outcome.linkFailure};
+}
 
 // splitmix64: the same plans on every platform and library.
 class Random {
@@ -118,21 +158,16 @@ class CallWatch final : public Driver {
 class PlanRunner {
  public:
   explicit PlanRunner(std::uint64_t seed, SimKitOptions options)
-      : seed_(seed),
-        kit_(std::move(options), clock_),
-        watch_(kit_),
-        reporter_([this](const Message& m) { messages_.push_back(m.text); }),
-        session_(watch_, reporter_, clock_) {}
+      : seed_(seed), kit_(std::move(options), clock_), watch_(kit_), session_(watch_, clock_) {}
 
   // What an operation may leave in the registers besides their old values.
   struct Programs {
     std::optional<std::uint8_t> config;
     std::optional<std::uint8_t> trim;
   };
-  // What an operation says: a ChipResult, or nothing (pin operations).
-  using Operation = std::function<std::optional<ChipResult>()>;
+  using Operation = std::function<Said()>;
 
-  void Run(const std::string& name, const Operation& operation, Programs programs = {}, bool countsOwnCalls = false);
+  void Run(const std::string& name, const Operation& operation, Programs programs = {});
 
   quillon::Kit& Session() { return session_; }
   PlanRun& Result() { return result_; }
@@ -156,32 +191,31 @@ class PlanRunner {
   ManualClock clock_;
   SimKit kit_;
   CallWatch watch_;
-  std::vector<std::string> messages_;
-  Reporter reporter_;
   quillon::Kit session_;
   PlanRun result_;
 };
 
-void PlanRunner::Run(const std::string& name, const Operation& operation, Programs programs, bool countsOwnCalls) {
+void PlanRunner::Run(const std::string& name, const Operation& operation, Programs programs) {
   ++result_.operations;
   const SimKitCounts counts = kit_.Counts();
   const int injected = Injected();
-  const std::size_t messages = messages_.size();
   const std::uint8_t config = kit_.Config(), trim = kit_.Trim();
   const bool linkWasFailed = session_.LinkFailed();
   const int writes = watch_.failedWrites, bitModes = watch_.failedBitModes, pinReads = watch_.failedPinReads;
-  const int others = watch_.otherFailures, pinFailures = session_.Pins().FailedCalls();
+  const int others = watch_.otherFailures;
   const int callsAfter = watch_.busCallsAfterFailedWrite;
 
-  const std::optional<ChipResult> result = operation();
+  const Said said = operation();
 
   const int failedWrites = watch_.failedWrites - writes;
   const int failedBitModes = watch_.failedBitModes - bitModes;
   const int failedPinReads = watch_.failedPinReads - pinReads;
   const int failedOthers = watch_.otherFailures - others;
+  const int refused = failedBitModes + failedPinReads;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) Violation(name, what);
   };
+  const std::string result = NameOf(said.result);
 
   // Every injected failure reached the session as a failed call.
   check(Injected() - injected == failedWrites + failedBitModes + failedPinReads + failedOthers,
@@ -192,13 +226,22 @@ void PlanRunner::Run(const std::string& name, const Operation& operation, Progra
   check(failedWrites <= 1, std::to_string(failedWrites) + " failed writes");
   if (failedWrites > 0) {
     check(session_.LinkFailed(), "a write failed but the link goes on");
-    check(session_.Failure().message == "Error writing data to target.",
-          "the failure reads \"" + session_.Failure().message + "\"");
-    if (result) check(*result == ChipResult::LinkFailed, "a write failed but the result is not LinkFailed");
-  } else if (!linkWasFailed) {
-    check(!session_.LinkFailed(), "the link failed without a failed write");
-    if (result) check(*result != ChipResult::LinkFailed, "LinkFailed without a failed write");
+    check(said.result == Result::LinkFailed, "a write failed but the result is " + result);
+    check(said.linkFailure.has_value() && said.linkFailure->message == kWriteMessage,
+          "a write failed but the outcome's failure reads \"" +
+              (said.linkFailure ? said.linkFailure->message : std::string("(none)")) + "\"");
+    check(said.linkFailure.has_value() && !said.linkFailure->driver.text.empty(),
+          "the failure leaves out the driver's own words");
+  } else {
+    check(!said.linkFailure.has_value(), "a link failure without a failed write in this operation");
+    if (!linkWasFailed) {
+      check(!session_.LinkFailed(), "the link failed without a failed write");
+      check(said.result != Result::LinkFailed, "LinkFailed without a failed write");
+    }
   }
+  check(said.notices.CountOf(kWriteMessage) == failedWrites,
+        std::to_string(said.notices.CountOf(kWriteMessage)) + " write-failure messages for " +
+            std::to_string(failedWrites) + " failed writes");
   check(watch_.busCallsAfterFailedWrite == callsAfter,
         std::to_string(watch_.busCallsAfterFailedWrite - callsAfter) + " bus calls after the failed write");
   if (linkWasFailed) {
@@ -206,31 +249,48 @@ void PlanRunner::Run(const std::string& name, const Operation& operation, Progra
     check(now.writes == counts.writes && now.bitModes == counts.bitModes && now.pinReads == counts.pinReads &&
               now.purges == counts.purges && now.reads == counts.reads,
           "the board was reached after the link failed");
-    if (result) {
-      check(*result == ChipResult::LinkFailed || *result == ChipResult::PowerOff,
-            "after the link failed the result is neither LinkFailed nor PowerOff");
-    }
+    check(said.result == Result::LinkFailed, "after the link failed the result is " + result);
+    check(said.notices.Empty(), "after the link failed the outcome still has " +
+                                    std::to_string(said.notices.List().size()) + " messages");
   }
 
-  // One message per failed bit-mode setting or pin read, none for writes.
-  int bitModeMessages = 0, pinReadMessages = 0, otherMessages = 0;
-  for (std::size_t i = messages; i < messages_.size(); ++i) {
-    if (messages_[i] == kBitModeMessage) ++bitModeMessages;
-    else if (messages_[i] == kPinReadMessage) ++pinReadMessages;
-    else ++otherMessages;
+  // The refusals: as many counted as the board made, each kind's message
+  // once with that count, and never a success.
+  check(said.refusedCalls == refused, "the outcome counts " + std::to_string(said.refusedCalls) +
+                                          " refused calls, the board refused " + std::to_string(refused));
+  check(said.notices.CountOf(kBitModeMessage) == failedBitModes,
+        std::to_string(said.notices.CountOf(kBitModeMessage)) + " bit-mode messages for " +
+            std::to_string(failedBitModes) + " failed settings");
+  check(said.notices.CountOf(kPinReadMessage) == failedPinReads,
+        std::to_string(said.notices.CountOf(kPinReadMessage)) + " pin-read messages for " +
+            std::to_string(failedPinReads) + " failed reads");
+  if (refused > 0 && said.result != Result::LinkFailed) {
+    check(said.result == Result::BusRefused, std::to_string(refused) + " refused calls but the result is " + result);
   }
-  check(bitModeMessages == failedBitModes, std::to_string(bitModeMessages) + " bit-mode messages for " +
-                                               std::to_string(failedBitModes) + " failed settings");
-  check(pinReadMessages == failedPinReads, std::to_string(pinReadMessages) + " pin-read messages for " +
-                                               std::to_string(failedPinReads) + " failed reads");
-  check(otherMessages == 0, std::to_string(otherMessages) + " other messages");
-  check(session_.Pins().FailedCalls() - pinFailures == failedBitModes + failedPinReads,
-        "the pin driver counted " + std::to_string(session_.Pins().FailedCalls() - pinFailures) +
-            " failed calls, the board failed " + std::to_string(failedBitModes + failedPinReads));
-  if (countsOwnCalls) {
-    check(session_.Chip().FailedBusCalls() == failedBitModes + failedPinReads,
-          "FailedBusCalls() is " + std::to_string(session_.Chip().FailedBusCalls()) + ", the board failed " +
-              std::to_string(failedBitModes + failedPinReads));
+
+  // Besides the bus's messages at most the operation's own verdict, once;
+  // a verdict as the result comes with its message and nothing else.
+  int verdicts = 0, strangers = 0;
+  for (const Notice& n : said.notices) {
+    const std::string& text = n.message.text;
+    if (text == kBitModeMessage || text == kPinReadMessage || text == kWriteMessage) continue;
+    bool known = false;
+    for (const Verdict& v : kVerdicts) known = known || text == v.message;
+    if (known) {
+      ++verdicts;
+      check(n.count == 1, "the verdict \"" + text + "\" " + std::to_string(n.count) + " times");
+    } else {
+      ++strangers;
+    }
+  }
+  check(verdicts <= 1, std::to_string(verdicts) + " verdicts");
+  check(strangers == 0, std::to_string(strangers) + " other messages");
+  if (said.result == Result::Done) check(said.notices.Empty(), "Done with messages");
+  for (const Verdict& v : kVerdicts) {
+    if (said.result == v.result) {
+      check(said.notices.List().size() == 1 && said.notices.CountOf(v.message) == 1,
+            result + " without its message alone");
+    }
   }
 
   // Registers: the old value or the one being programmed, never a third.
@@ -244,9 +304,10 @@ void PlanRunner::Run(const std::string& name, const Operation& operation, Progra
 
   // With nothing failing, programming a powered chip succeeds.
   const bool clean = failedWrites + failedBitModes + failedPinReads + failedOthers == 0 && !linkWasFailed;
-  if (clean && result && kit_.Powered() && (programs.config || programs.trim)) {
+  if (clean && kit_.Powered() && (programs.config || programs.trim)) {
     const bool noCap = programs.trim && !kit_.InternalCap();
-    check(*result == (noCap ? ChipResult::NoInternalCap : ChipResult::Done), "programming without faults failed");
+    check(said.result == (noCap ? Result::NoInternalCap : Result::Done),
+          "programming without faults ends " + result);
     if (programs.config) check(kit_.Config() == *programs.config, "configuration not programmed without faults");
     if (programs.trim && !noCap) check(kit_.Trim() == *programs.trim, "trim not programmed without faults");
   }
@@ -264,85 +325,58 @@ PlanRun RunFaultPlan(std::uint64_t seed) {
   PlanRunner plan(seed, options);
   quillon::Kit& session = plan.Session();
   TimerChip& chip = session.Chip();
-  PinDriver& pins = session.Pins();
   const std::uint8_t partBit = options.internalCap ? kPartBit : 0;
 
-  plan.Run("open", [&]() -> std::optional<ChipResult> {
-    const KitOpen open = session.Open();
-    if (open.stage == KitOpen::Stage::LinkFailed) return ChipResult::LinkFailed;
-    return open.Ok() ? std::optional<ChipResult>(ChipResult::Done) : std::nullopt;
-  });
-  plan.Run("supply on", [&] {
-    pins.SetPower(1);
-    return std::nullopt;
-  });
+  plan.Run("open", [&] { return Of(session.Open()); });
+  plan.Run("supply on", [&] { return Of(chip.SetPower(1)); });
 
   const int operations = 1 + random.Below(8);
   for (int i = 0; i < operations; ++i) {
     const int level = random.Below(2);
     switch (random.Below(10)) {
-      case 0: {
-        ConfigReadout readout;
-        plan.Run("ReadDevice", [&] { return std::optional(chip.ReadDevice(readout)); }, {}, true);
+      case 0:
+        plan.Run("ReadDevice", [&] { return Of(chip.ReadDevice()); });
         break;
-      }
       case 1:
       case 2: {
-        chip.ConfigByte = random.Below(kProgrammableConfigBits + 1);
-        ConfigReadout readout;
-        plan.Run("ProgramDevice", [&] { return std::optional(chip.ProgramDevice(readout)); },
-                 {.config = static_cast<std::uint8_t>(chip.ConfigByte | partBit), .trim = std::nullopt}, true);
+        const auto config = static_cast<std::uint8_t>(random.Below(kProgrammableConfigBits + 1));
+        plan.Run("ProgramDevice", [&] { return Of(chip.ProgramDevice(config)); },
+                 {.config = static_cast<std::uint8_t>(config | partBit), .trim = std::nullopt});
         break;
       }
       case 3:
-        plan.Run("TrimRead", [&] {
-          chip.TrimRead();
-          return std::nullopt;
-        }, {}, true);
+        plan.Run("TrimRead", [&] { return Of(chip.TrimRead()); });
         break;
       case 4:
       case 5: {
-        chip.TrimValue = random.Below(255) - 127;
-        std::string shown;
+        const int value = random.Below(255) - 127;
         // A part without the capacitor keeps its trim register as it is.
         PlanRunner::Programs programs;
-        if (options.internalCap) programs.trim = static_cast<std::uint8_t>(chip.TrimValue + 127);
-        plan.Run("TrimProgram", [&] { return std::optional(chip.TrimProgram(shown)); }, programs, true);
+        if (options.internalCap) programs.trim = static_cast<std::uint8_t>(value + 127);
+        plan.Run("TrimProgram", [&] { return Of(chip.TrimProgram(value)); }, programs);
         break;
       }
       case 6: {
         const int power = random.Chance(0.75) ? 1 : 0;  // mostly on, so the chip has work
-        plan.Run("SetPower(" + std::to_string(power) + ")", [&] {
-          pins.SetPower(power);
-          return std::nullopt;
-        });
+        plan.Run("SetPower(" + std::to_string(power) + ")", [&] { return Of(chip.SetPower(power)); });
         break;
       }
       case 7:
         plan.Run("SetResetB/SetTrigB", [&] {
-          pins.SetResetB(level);
-          pins.SetTrigB(1 - level);
-          return std::nullopt;
+          Outcome<> both = chip.SetResetB(level);
+          both.Absorb(chip.SetTrigB(1 - level));
+          return Of(both);
         });
         break;
       case 8:
-        plan.Run("SetEnable", [&] {
-          pins.SetEnable(level);
-          return std::nullopt;
-        });
+        plan.Run("SetTrigB(" + std::to_string(level) + ")", [&] { return Of(chip.SetTrigB(level)); });
         break;
       default:
-        plan.Run("NegPulse", [&] {
-          NegPulse(pins);
-          return std::nullopt;
-        });
+        plan.Run("NegPulse", [&] { return Of(chip.NegPulse()); });
         break;
     }
   }
-  plan.Run("close", [&] {
-    session.Close();
-    return std::nullopt;
-  });
+  plan.Run("close", [&] { return Of(session.Close()); });
   plan.Finish();
   return plan.Result();
 }

@@ -2,13 +2,17 @@
 // Random fault plans on the simulated kit: a seed makes a kit (part,
 // register contents), a board-level fault plan (writes, bit-mode settings
 // and pin reads failing by chance or at a given call) and a few user
-// operations, run through a Kit on a manual clock. After each operation the
-// invariants of a failing bus are checked:
-//   - a failed write: the operation says LinkFailed, the session's failure
-//     reads "Error writing data to target.", and no bus call follows;
+// operations, run through a Kit on a manual clock. After each operation its
+// outcome is held against what the board did:
+//   - a failed write: the operation says LinkFailed, its failure reads
+//     "Error writing data to target." (its message once), and no bus call
+//     follows; every later operation says LinkFailed with nothing to tell;
 //   - each register holds its old value or the one being programmed;
-//   - one message per failed bit-mode setting or pin read, and the
-//     operation's count of failed bus calls says as many.
+//   - the refused bit-mode settings and pin reads: counted as many as the
+//     board refused, each kind's message once with that count, and the
+//     result BusRefused, never Done;
+//   - besides, at most the operation's own verdict, and Done only with
+//     nothing to tell.
 // The ordinary test runs a few hundred plans; fault_plans runs any number.
 
 #include <cstdint>

@@ -9,56 +9,66 @@
 
 #include "tests/link/guarded_calls.h"
 #include "tests/support/recording_driver.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
 
-using Strings = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
-TEST(D2xxBindingTest, BeforeAnyLoadEveryGuardedCallReportsAndReturns1) {
-  RecordingReporter messages;
-  D2xx d2xx{messages};
+TEST(D2xxBindingTest, BeforeAnyLoadEveryGuardedCallNotesAndReturns1) {
+  D2xxBinding binding;
   for (const GuardedCall& g : GuardedCalls()) {
     SCOPED_TRACE(g.entry);
-    messages.messages.clear();
-    EXPECT_EQ(g.call(d2xx), 1u);
-    EXPECT_EQ(messages.messages, Strings{g.unboundMessage});
+    Notices notices;
+    EXPECT_EQ(g.call(binding, notices), 1u);
+    EXPECT_EQ(notices.Texts(), Texts{g.unboundMessage});
   }
-  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+  EXPECT_EQ(binding.DeviceHandle(), nullptr);
 }
 
-TEST(D2xxBindingTest, RefusedLoadShowsTheDriversMessageAndBindsNothing) {
-  RecordingReporter messages;
+TEST(D2xxBindingTest, RefusedLoadNotesTheDriversMessageAndBindsNothing) {
   RecordingDriver driver;
   driver.loadFails = true;
-  D2xx d2xx{messages};
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_EQ(messages.messages, Strings{"recording driver: load refused"});
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, nullptr);
-  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{}));
+  D2xxBinding binding;
+  Notices notices;
+  EXPECT_FALSE(binding.LoadD2xx(driver, notices));
+  EXPECT_EQ(notices.Texts(), Texts{"recording driver: load refused"});
+  EXPECT_EQ(binding.LibraryHandle(), nullptr);
+  EXPECT_EQ(Bound(binding), (std::array<bool, 10>{}));
 }
 
 // A driver that offers everything but FT_Close: the entry points after the
 // gap stay unbound although offered, and are never called.
 TEST(D2xxBindingTest, EntryPointsAfterAGapAreNeverCalled) {
-  RecordingReporter messages;
   RecordingDriver driver;
   driver.missing = {"FT_Close"};
-  D2xx d2xx{messages};
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_EQ(messages.messages, Strings{"Error: Can't Find FT_Close"});
-  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
-  EXPECT_NE(d2xx.Binding.LibraryHandle, nullptr);
+  D2xxBinding binding;
+  Notices notices;
+  EXPECT_FALSE(binding.LoadD2xx(driver, notices));
+  EXPECT_EQ(notices.Texts(), Texts{"Error: Can't Find FT_Close"});
+  EXPECT_EQ(Bound(binding), (std::array<bool, 10>{1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
+  EXPECT_NE(binding.LibraryHandle(), nullptr);
 
-  EXPECT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(d2xx.D2xxPurge(FT_PURGE_RX), 1u);
-  EXPECT_EQ(d2xx.D2xxSetBitMode(0xF7, 0xFF), 1u);
+  Notices calls;
+  EXPECT_EQ(binding.D2xxOpen(0, calls), FT_OK);
+  EXPECT_EQ(binding.D2xxPurge(FT_PURGE_RX, calls), 1u);
+  EXPECT_EQ(binding.D2xxSetBitMode(0xF7, 0xFF, calls), 1u);
   UCHAR pins = 0x5A;
-  EXPECT_EQ(d2xx.D2xxGetBitMode(&pins), 1u);
+  EXPECT_EQ(binding.D2xxGetBitMode(&pins, calls), 1u);
   EXPECT_EQ(pins, 0x5A);
+  EXPECT_EQ(calls.Texts(), (Texts{"FT_Purge is not valid!", "FT_SetBitMode is not valid!", "FT_GetBitMode is not valid!"}));
   EXPECT_EQ(driver.Count("FT_Purge") + driver.Count("FT_SetBitMode") + driver.Count("FT_GetBitMode"), 0);
   EXPECT_EQ(driver.Count("FT_Open"), 1);
+}
+
+// The same unbound call twice in one operation is one message, counted twice.
+TEST(D2xxBindingTest, AnUnboundCallRepeatedCountsItsMessage) {
+  D2xxBinding binding;
+  Notices notices;
+  for (int i = 0; i < 3; ++i) binding.D2xxSetBitMode(0xF7, 0xFF, notices);
+  ASSERT_EQ(notices.List().size(), 1u);
+  EXPECT_EQ(notices.List()[0].message.text, "FT_SetBitMode is not valid!");
+  EXPECT_EQ(notices.List()[0].count, 3);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@
 #include "link/d2xx_library_driver.h"
 #include "link/pin_driver.h"
 #include "tests/link/guarded_calls.h"
-#include "tests/support/recording_reporter.h"
+#include "tests/support/outcome_print.h"
 
 namespace quillon::test {
 namespace {
 
-using Strings = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 #if defined(_WIN32)
 void* OpenFake(const char* path) { return ::LoadLibraryA(path); }
@@ -70,18 +70,18 @@ class FakeLibrary {
 constexpr const char* kAbsentLibrary = "/nonexistent-quillon-dir/libftd2xx.so";
 
 struct LibraryTest : ::testing::Test {
-  RecordingReporter messages;
-  D2xx d2xx{messages};
+  D2xxBinding d2xx;
+  Notices messages;  // what the binding's calls noted
 };
 
 TEST_F(LibraryTest, FullLibraryBindsAllTenAndShowsNothing) {
   FakeLibrary fake(kFakeD2xxFull);
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
-  EXPECT_TRUE(messages.messages.empty());
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, fake.Handle());
-  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(d2xx.LoadD2xx(driver, messages));
+  EXPECT_TRUE(messages.Empty());
+  EXPECT_EQ(d2xx.LibraryHandle(), fake.Handle());
+  EXPECT_EQ(Bound(d2xx), (std::array<bool, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(fake.Log(), "");  // binding calls nothing
 }
 
@@ -90,40 +90,40 @@ TEST_F(LibraryTest, GuardedCallsPassTheDeviceHandleAndTheirArguments) {
   fake.Reset();
   fake.SetPins(0xA5);
   D2xxLibraryDriver driver(kFakeD2xxFull);
-  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
+  ASSERT_TRUE(d2xx.LoadD2xx(driver, messages));
 
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(d2xx.DeviceHandle, fake.Device());
+  ASSERT_EQ(d2xx.D2xxOpen(0, messages), FT_OK);
+  EXPECT_EQ(d2xx.DeviceHandle(), fake.Device());
   UCHAR byte = 0x5A;
   DWORD written = 0;
   // The fake refuses any handle but the one it opened.
-  EXPECT_EQ(d2xx.D2xxWrite(&byte, 1, &written), FT_OK);
+  EXPECT_EQ(d2xx.D2xxWrite(&byte, 1, &written, messages), FT_OK);
   EXPECT_EQ(written, 1u);
-  EXPECT_EQ(d2xx.D2xxPurge(FT_PURGE_RX), FT_OK);
-  EXPECT_EQ(d2xx.D2xxSetBitMode(0xF7, 0xFF), FT_OK);
+  EXPECT_EQ(d2xx.D2xxPurge(FT_PURGE_RX, messages), FT_OK);
+  EXPECT_EQ(d2xx.D2xxSetBitMode(0xF7, 0xFF, messages), FT_OK);
   UCHAR pins = 0;
-  EXPECT_EQ(d2xx.D2xxGetBitMode(&pins), FT_OK);
+  EXPECT_EQ(d2xx.D2xxGetBitMode(&pins, messages), FT_OK);
   EXPECT_EQ(pins, 0xA5);
   EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 5a 1;FT_Purge 1;FT_SetBitMode f7 ff;FT_GetBitMode;");
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(messages.Empty());
 }
 
 TEST_F(LibraryTest, GuardedCallsReturnTheLibraryStatusUnchanged) {
   FakeLibrary fake(kFakeD2xxFull);
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
-  ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
-  ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
-  const FT_HANDLE opened = d2xx.DeviceHandle;
+  ASSERT_TRUE(d2xx.LoadD2xx(driver, messages));
+  ASSERT_EQ(d2xx.D2xxOpen(0, messages), FT_OK);
+  const FT_HANDLE opened = d2xx.DeviceHandle();
   for (FT_STATUS status : {FT_STATUS{7}, FT_STATUS{0xDEADBEEF}, FT_STATUS{1}, FT_STATUS{0}}) {
     for (const GuardedCall& g : GuardedCalls()) {
       SCOPED_TRACE(std::string(g.entry) + " status " + std::to_string(status));
       fake.SetStatus(g.entry, status);
-      EXPECT_EQ(g.call(d2xx), status);
+      EXPECT_EQ(g.call(d2xx, messages), status);
     }
   }
-  EXPECT_EQ(d2xx.DeviceHandle, opened);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(d2xx.DeviceHandle(), opened);
+  EXPECT_TRUE(messages.Empty()) << "a bound call's status is the caller's to judge";
 }
 
 TEST_F(LibraryTest, LinkStartThroughTheLibrary) {
@@ -131,15 +131,16 @@ TEST_F(LibraryTest, LinkStartThroughTheLibrary) {
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  EXPECT_TRUE(kit.Open().Ok());
+  Kit kit(driver, clock);
+  const Outcome<> open = kit.Open();
+  EXPECT_EQ(open.result, Result::Done);
+  EXPECT_TRUE(open.notices.Empty());
   EXPECT_EQ(fake.Log(),
             "FT_Open 0;"
             "FT_Write 00 1;FT_SetBitMode f7 ff;FT_Write 80 1;FT_SetBitMode f7 ff;"
             "FT_Write 80 1;FT_SetBitMode f7 ff;FT_Write 00 1;"
             "FT_Write 00 1;FT_SetBitMode f7 ff;FT_Write 80 1;"
             "FT_Write 80 1;FT_SetBitMode f7 ff;FT_Write 00 1;");
-  EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(LibraryTest, OpenFailureEndsTheLinkAtTheFirstWriteOfLinkStart) {
@@ -148,46 +149,65 @@ TEST_F(LibraryTest, OpenFailureEndsTheLinkAtTheFirstWriteOfLinkStart) {
   fake.SetStatus("FT_Open", FT_DEVICE_NOT_FOUND);
   D2xxLibraryDriver driver(kFakeD2xxFull);
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  ASSERT_TRUE(kit.Bind());
-  EXPECT_EQ(kit.OpenDevice(), FT_DEVICE_NOT_FOUND);
-  EXPECT_EQ(kit.Link().DeviceHandle, nullptr);
-  EXPECT_FALSE(kit.StartLink());
-  EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
-  EXPECT_TRUE(messages.messages.empty());
-  kit.Close();
+  Kit kit(driver, clock);
+  ASSERT_TRUE(kit.Bind().Succeeded());
+  const Outcome<FT_STATUS> open = kit.OpenDevice();
+  EXPECT_EQ(open.result, Result::NotOpened);
+  EXPECT_EQ(open.value, FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(open.notices.Texts(), Texts{"Error: Could not open a device"});
+  EXPECT_EQ(kit.Binding().DeviceHandle(), nullptr);
+  const Outcome<> start = kit.StartLink();
+  EXPECT_EQ(start.result, Result::LinkFailed);
+  ASSERT_TRUE(start.linkFailure.has_value());
+  EXPECT_EQ(start.linkFailure->message, "Error writing data to target.");
+  EXPECT_EQ(start.notices.Texts(), Texts{"Error writing data to target."});
+  const Outcome<> close = kit.Close();
+  EXPECT_EQ(close.result, Result::LinkFailed);
+  EXPECT_TRUE(close.notices.Empty());
   EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 00 1;");
 }
 
-// No library: the load failure, then every guarded call reports its unbound
+// No library: the load failure, then every guarded call notes its unbound
 // entry point and returns 1.
 TEST_F(LibraryTest, AbsentLibraryLeavesEveryEntryPointUnbound) {
   D2xxLibraryDriver driver(kAbsentLibrary);
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_EQ(messages.messages, Strings{D2xxLibraryDriver::LoadFailureMessage()});
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, nullptr);
-  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{}));
+  EXPECT_FALSE(d2xx.LoadD2xx(driver, messages));
+  EXPECT_EQ(messages.Texts(), Texts{D2xxLibraryDriver::LoadFailureMessage()});
+  EXPECT_EQ(d2xx.LibraryHandle(), nullptr);
+  EXPECT_EQ(Bound(d2xx), (std::array<bool, 10>{}));
   for (const GuardedCall& g : GuardedCalls()) {
     SCOPED_TRACE(g.entry);
-    messages.messages.clear();
-    EXPECT_EQ(g.call(d2xx), 1u);
-    EXPECT_EQ(messages.messages, Strings{g.unboundMessage});
+    Notices notices;
+    EXPECT_EQ(g.call(d2xx, notices), 1u);
+    EXPECT_EQ(notices.Texts(), Texts{g.unboundMessage});
   }
-  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+  EXPECT_EQ(d2xx.DeviceHandle(), nullptr);
 }
 
-// What the user sees at start-up without a library, the link's part of it
-// (the dialog adds its own open failure between the second and third).
+// What the user is told at start-up without a library, step by step, for a
+// front end that goes on after a failed step.
 TEST_F(LibraryTest, AbsentLibraryStartUpOrder) {
   D2xxLibraryDriver driver(kAbsentLibrary);
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  EXPECT_FALSE(kit.Bind());
-  EXPECT_EQ(kit.OpenDevice(), 1u);
-  EXPECT_FALSE(kit.StartLink());
-  EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
-  EXPECT_EQ(messages.messages, (Strings{D2xxLibraryDriver::LoadFailureMessage(), "FT_Open is not valid!",
-                                        "FT_Write is not valid!"}));
+  Kit kit(driver, clock);
+  const Outcome<> bind = kit.Bind();
+  EXPECT_EQ(bind.result, Result::NotBound);
+  EXPECT_EQ(bind.notices.Texts(), Texts{D2xxLibraryDriver::LoadFailureMessage()});
+  const Outcome<FT_STATUS> open = kit.OpenDevice();
+  EXPECT_EQ(open.result, Result::NotOpened);
+  EXPECT_EQ(open.value, 1u);
+  EXPECT_EQ(open.notices.Texts(), (Texts{"FT_Open is not valid!", "Error: Could not open a device"}));
+  const Outcome<> start = kit.StartLink();
+  EXPECT_EQ(start.result, Result::LinkFailed);
+  ASSERT_TRUE(start.linkFailure.has_value());
+  EXPECT_EQ(start.linkFailure->message, "Error writing data to target.");
+  EXPECT_EQ(start.notices.Texts(), (Texts{"FT_Write is not valid!", "Error writing data to target."}));
+
+  // Open stops at the first step that does not succeed.
+  Kit again(driver, clock);
+  const Outcome<> whole = again.Open();
+  EXPECT_EQ(whole.result, Result::NotBound);
+  EXPECT_EQ(whole.notices, bind.notices);
 }
 
 // The text the user sees when the library cannot be loaded, letter for
@@ -222,9 +242,9 @@ TEST(LoadFailureMessage, IsThisSystemsText) {
 TEST_F(LibraryTest, DefaultDriverLoadsTheVendorFileNameFromTheProgramsFolder) {
   D2xxLibraryDriver driver;
   EXPECT_EQ(driver.FileName(), "Ftd2xx.dll");
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
-  EXPECT_TRUE(messages.messages.empty());
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, AlreadyLoaded(kFakeD2xxBareName));
+  EXPECT_TRUE(d2xx.LoadD2xx(driver, messages));
+  EXPECT_TRUE(messages.Empty());
+  EXPECT_EQ(d2xx.LibraryHandle(), AlreadyLoaded(kFakeD2xxBareName));
 }
 #else
 // The default driver finds the vendor's file name through the loader's
@@ -236,9 +256,9 @@ TEST_F(LibraryTest, DefaultDriverLoadsTheVendorFileNameThroughTheLoaderSearch) {
   }
   D2xxLibraryDriver driver;
   EXPECT_EQ(driver.FileName(), "libftd2xx.so");
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 0);
-  EXPECT_TRUE(messages.messages.empty());
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, AlreadyLoaded(kFakeD2xxBareName));
+  EXPECT_TRUE(d2xx.LoadD2xx(driver, messages));
+  EXPECT_TRUE(messages.Empty());
+  EXPECT_EQ(d2xx.LibraryHandle(), AlreadyLoaded(kFakeD2xxBareName));
 }
 #endif
 
@@ -252,23 +272,23 @@ TEST_P(LackingOne, StopsAtTheMissingEntryPoint) {
   FakeLibrary fake(kFakeD2xxLacking[missing]);
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxLacking[missing]);
-  EXPECT_EQ(d2xx.LoadD2xx(driver), 1);
-  EXPECT_EQ(messages.messages, Strings{"Error: Can't Find " + std::string(kEntryPointNames[missing])});
-  EXPECT_EQ(d2xx.Binding.LibraryHandle, fake.Handle());
-  const std::array<bool, 10> bound = Bound(d2xx.Binding);
+  EXPECT_FALSE(d2xx.LoadD2xx(driver, messages));
+  EXPECT_EQ(messages.Texts(), Texts{"Error: Can't Find " + std::string(kEntryPointNames[missing])});
+  EXPECT_EQ(d2xx.LibraryHandle(), fake.Handle());
+  const std::array<bool, 10> bound = Bound(d2xx);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(bound[i], i < missing) << kEntryPointNames[i];
 
   for (const GuardedCall& g : GuardedCalls()) {
     SCOPED_TRACE(g.entry);
-    messages.messages.clear();
-    const FT_STATUS status = g.call(d2xx);
+    Notices notices;
+    const FT_STATUS status = g.call(d2xx, notices);
     if (bound[g.index]) {
       EXPECT_EQ(fake.Calls(g.entry), 1);
-      EXPECT_TRUE(messages.messages.empty());
+      EXPECT_TRUE(notices.Empty());
     } else {
       EXPECT_EQ(status, 1u);
       EXPECT_EQ(fake.Calls(g.entry), 0);
-      EXPECT_EQ(messages.messages, Strings{g.unboundMessage});
+      EXPECT_EQ(notices.Texts(), Texts{g.unboundMessage});
     }
   }
 }
@@ -279,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(EachEntryPoint, LackingOne, ::testing::Range(0, 10),
                          });
 
 // Lacking FT_OpenEx: the device opens and takes writes, but every bit-mode
-// call is reported twice over and reaches nothing.
+// call is noted twice over (unbound, and refused) and reaches nothing.
 TEST_F(LibraryTest, LackingOpenExOpensAndWritesButNeverSetsTheBitMode) {
   const int openEx = 3;
   ASSERT_EQ(kEntryPointNames[openEx], "FT_OpenEx");
@@ -287,17 +307,17 @@ TEST_F(LibraryTest, LackingOpenExOpensAndWritesButNeverSetsTheBitMode) {
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxLacking[openEx]);
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  EXPECT_FALSE(kit.Bind());
-  EXPECT_EQ(kit.OpenDevice(), FT_OK);
-  EXPECT_TRUE(kit.StartLink());
-
-  Strings expected{"Error: Can't Find FT_OpenEx"};
-  for (int i = 0; i < 5; ++i) {
-    expected.push_back("FT_SetBitMode is not valid!");
-    expected.push_back("Could not enable Bit-Bang mode.");
-  }
-  EXPECT_EQ(messages.messages, expected);
+  Kit kit(driver, clock);
+  const Outcome<> bind = kit.Bind();
+  EXPECT_EQ(bind.result, Result::NotBound);
+  EXPECT_EQ(bind.notices.Texts(), Texts{"Error: Can't Find FT_OpenEx"});
+  EXPECT_EQ(kit.OpenDevice().value, FT_OK);
+  const Outcome<> start = kit.StartLink();
+  EXPECT_EQ(start.result, Result::BusRefused);
+  EXPECT_EQ(start.refusedCalls, 5);
+  EXPECT_EQ(start.notices.List(),
+            (std::vector<Notice>{{Message{"FT_SetBitMode is not valid!", ""}, 5},
+                                 {Message{"Could not enable Bit-Bang mode.", ""}, 5}}));
   // Pacing steps without their bit-mode call make no write.
   EXPECT_EQ(fake.Log(), "FT_Open 0;FT_Write 00 1;FT_Write 00 1;FT_Write 00 1;FT_Write 00 1;");
   EXPECT_EQ(fake.Calls("FT_SetBitMode"), 0);
@@ -340,11 +360,11 @@ TEST(D2xxKitList, ALibraryWithoutTheListStillOpensByIndex) {
   EXPECT_EQ(list.error,
             "this D2XX library has no device list (FT_CreateDeviceInfoList, FT_GetDeviceInfoDetail): it opens a "
             "kit by index only");
-  RecordingReporter messages;
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  EXPECT_TRUE(kit.Open().Ok());
-  EXPECT_TRUE(messages.messages.empty());
+  Kit kit(driver, clock);
+  const Outcome<> open = kit.Open();
+  EXPECT_EQ(open.result, Result::Done);
+  EXPECT_TRUE(open.notices.Empty());
 }
 
 TEST(D2xxKitList, ABrokenListSaysWhat) {
@@ -361,28 +381,31 @@ TEST(D2xxKitList, OpensBySerialNumberThroughOpenEx) {
   FakeLibrary fake(kFakeD2xxFull);
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
-  RecordingReporter messages;
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  ASSERT_TRUE(kit.Bind());
-  EXPECT_EQ(kit.OpenDevice({0, "FTQ00001"}), FT_OK);
+  Kit kit(driver, clock);
+  ASSERT_TRUE(kit.Bind().Succeeded());
+  const Outcome<FT_STATUS> open = kit.OpenDevice({0, "FTQ00001"});
+  EXPECT_EQ(open.result, Result::Done);
+  EXPECT_EQ(open.value, FT_OK);
   EXPECT_EQ(fake.Log(), "FT_OpenEx FTQ00001 1;");
-  EXPECT_EQ(kit.Link().DeviceHandle, fake.Device());
+  EXPECT_EQ(kit.Binding().DeviceHandle(), fake.Device());
 }
 
 TEST(D2xxKitList, AnUnknownSerialNamesTheKitsThere) {
   FakeLibrary fake(kFakeD2xxFull);
   fake.Reset();
   D2xxLibraryDriver driver(kFakeD2xxFull);
-  RecordingReporter messages;
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  const KitOpen open = kit.Open({0, "FTQ99999"});
-  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
-  EXPECT_EQ(open.status, FT_DEVICE_NOT_FOUND);
-  EXPECT_EQ(open.detail,
-            "No kit with the serial number FTQ99999 is attached.\n"
-            "The kits attached: FTQ00001, FTQ00002 (index 0 to 1).");
+  Kit kit(driver, clock);
+  ASSERT_TRUE(kit.Bind().Succeeded());
+  const Outcome<FT_STATUS> open = kit.OpenDevice({0, "FTQ99999"});
+  EXPECT_EQ(open.result, Result::NotOpened);
+  EXPECT_EQ(open.value, FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(open.notices.List(),
+            (std::vector<Notice>{{Message{"Error: Could not open a device",
+                                          "No kit with the serial number FTQ99999 is attached.\n"
+                                          "The kits attached: FTQ00001, FTQ00002 (index 0 to 1)."},
+                                  1}}));
 }
 
 }  // namespace

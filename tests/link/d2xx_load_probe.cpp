@@ -11,19 +11,23 @@
 
 #include "link/d2xx_binding.h"
 #include "link/d2xx_library_driver.h"
-#include "link/report.h"
+#include "link/notices.h"
 
 int main() {
-  quillon::Reporter reporter;  // messages on standard error
-  quillon::D2xx d2xx(reporter);
+  quillon::D2xxBinding d2xx;
   quillon::D2xxLibraryDriver driver;
-  const int status = d2xx.LoadD2xx(driver);
-  if (d2xx.Binding.LibraryHandle != nullptr) {
+  quillon::Notices notices;
+  const bool bound = d2xx.LoadD2xx(driver, notices);
+  for (const quillon::Notice& n : notices) {
+    std::fprintf(stderr, "%s\n", n.message.text.c_str());
+    if (!n.message.detail.empty()) std::fprintf(stderr, "%s\n", n.message.detail.c_str());
+  }
+  if (d2xx.LibraryHandle() != nullptr) {
     wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(static_cast<HMODULE>(d2xx.Binding.LibraryHandle), path, MAX_PATH);
+    ::GetModuleFileNameW(static_cast<HMODULE>(d2xx.LibraryHandle()), path, MAX_PATH);
     char text[4 * MAX_PATH] = {};
     ::WideCharToMultiByte(CP_UTF8, 0, path, -1, text, sizeof text, nullptr, nullptr);
     std::printf("loaded %s\n", text);
   }
-  return status;
+  return bound ? 0 : 1;
 }

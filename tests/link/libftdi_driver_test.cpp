@@ -7,19 +7,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chip/kit.h"
 #include "link/pin_driver.h"
 #include "tests/link/guarded_calls.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
 
 struct LibftdiTest : ::testing::Test {
   std::unique_ptr<Driver> driver = MakeLibftdiDriver();
-  RecordingReporter messages;
-  D2xx d2xx{messages};
+  D2xxBinding d2xx;
+  Notices messages;  // what the binding's calls noted
 
   void SetUp() override {
     if (!LibftdiBuiltIn()) GTEST_SKIP() << "built without libftdi1";
@@ -29,32 +29,32 @@ struct LibftdiTest : ::testing::Test {
 
 TEST_F(LibftdiTest, BindsAllTenEntryPoints) {
   EXPECT_EQ(driver->Name(), "libftdi");
-  EXPECT_EQ(d2xx.LoadD2xx(*driver), 0);
-  EXPECT_NE(d2xx.Binding.LibraryHandle, nullptr);
-  EXPECT_EQ(Bound(d2xx.Binding), (std::array<bool, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(d2xx.LoadD2xx(*driver, messages));
+  EXPECT_NE(d2xx.LibraryHandle(), nullptr);
+  EXPECT_EQ(Bound(d2xx), (std::array<bool, 10>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(messages.Empty());
 }
 
 TEST_F(LibftdiTest, OpenWithoutABoardFailsWithLibftdisReason) {
-  ASSERT_EQ(d2xx.LoadD2xx(*driver), 0);
-  EXPECT_NE(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_EQ(d2xx.DeviceHandle, nullptr);
+  ASSERT_TRUE(d2xx.LoadD2xx(*driver, messages));
+  EXPECT_NE(d2xx.D2xxOpen(0, messages), FT_OK);
+  EXPECT_EQ(d2xx.DeviceHandle(), nullptr);
   const DriverError error = driver->LastError();
   EXPECT_LT(error.code, 0);  // libftdi's codes are negative
   EXPECT_FALSE(error.text.empty());
   // A second attempt fails the same way.
-  EXPECT_NE(d2xx.D2xxOpen(0), FT_OK);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_NE(d2xx.D2xxOpen(0, messages), FT_OK);
+  EXPECT_TRUE(messages.Empty());
 }
 
 TEST_F(LibftdiTest, CallsOnTheUnopenedHandleFail) {
-  ASSERT_EQ(d2xx.LoadD2xx(*driver), 0);
-  ASSERT_NE(d2xx.D2xxOpen(0), FT_OK);
+  ASSERT_TRUE(d2xx.LoadD2xx(*driver, messages));
+  ASSERT_NE(d2xx.D2xxOpen(0, messages), FT_OK);
   for (const GuardedCall& g : GuardedCalls()) {
     SCOPED_TRACE(g.entry);
-    EXPECT_NE(g.call(d2xx), FT_OK);
+    EXPECT_NE(g.call(d2xx, messages), FT_OK);
   }
-  const D2xxBinding& b = d2xx.Binding;
+  const EntryPoints& b = d2xx.Entries();
   UCHAR buffer[4] = {};
   DWORD count = 99;
   EXPECT_NE(b.FT_Read(nullptr, buffer, sizeof buffer, &count), FT_OK);
@@ -64,21 +64,23 @@ TEST_F(LibftdiTest, CallsOnTheUnopenedHandleFail) {
   FT_HANDLE handle = nullptr;
   EXPECT_NE(b.FT_OpenEx(nullptr, 0, &handle), FT_OK);
   EXPECT_NE(b.FT_ListDevices(nullptr, nullptr, 0), FT_OK);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(messages.Empty());
 }
 
 // As at start-up without a board: the first write of LinkStart ends the
 // link, with libftdi's own words for why.
 TEST_F(LibftdiTest, LinkStartWithoutABoardEndsTheLink) {
   ManualClock clock;
-  Kit kit(*driver, messages, clock);
-  ASSERT_TRUE(kit.Bind());
-  ASSERT_NE(kit.OpenDevice(), FT_OK);
-  EXPECT_FALSE(kit.StartLink());
+  Kit kit(*driver, clock);
+  ASSERT_TRUE(kit.Bind().Succeeded());
+  ASSERT_NE(kit.OpenDevice().value, FT_OK);
+  const Outcome<> start = kit.StartLink();
+  EXPECT_EQ(start.result, Result::LinkFailed);
   EXPECT_TRUE(kit.LinkFailed());
-  EXPECT_EQ(kit.Failure().message, "Error writing data to target.");
-  EXPECT_FALSE(kit.Failure().driver.text.empty());
-  EXPECT_TRUE(messages.messages.empty());
+  ASSERT_TRUE(start.linkFailure.has_value());
+  EXPECT_EQ(start.linkFailure->message, "Error writing data to target.");
+  EXPECT_FALSE(start.linkFailure->driver.text.empty());
+  EXPECT_EQ(start.notices.Texts(), std::vector<std::string>{"Error writing data to target."});
   EXPECT_EQ(clock.SleptMs(), 0);
 }
 

@@ -8,14 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "chip/kit.h"
+#include "tests/support/bus_chain.h"
 #include "tests/support/recording_driver.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
 
-using Strings = std::vector<std::string>;
+using Texts = std::vector<std::string>;
+
+// Nothing refused, nothing failed, nothing to tell.
+void ExpectClean(const BusReport& report) {
+  EXPECT_EQ(report.notices.Texts(), Texts{});
+  EXPECT_EQ(report.refusedCalls, 0);
+  EXPECT_FALSE(report.failure.has_value());
+  EXPECT_FALSE(report.linkDown);
+}
+
+// The messages of a span with their counts, e.g. "Could not enable Bit-Bang mode. x2".
+std::vector<std::string> Counted(const Notices& notices) {
+  std::vector<std::string> out;
+  for (const Notice& n : notices) out.push_back(n.message.text + " x" + std::to_string(n.count));
+  return out;
+}
 
 // A clock that notes each sleep among the driver's calls, so a trace shows
 // where the sleeps fall between the bus calls. Nothing waits.
@@ -63,29 +77,30 @@ constexpr const char* kIdleSequence = "W00 M W80 M S50 W80 M W00 W00 M W80 W80 M
 
 // A pin driver bound to a recording driver, the device opened.
 struct PinFixture : ::testing::Test {
-  RecordingReporter messages;
   RecordingDriver driver;
   TracingClock clock{driver};
-  Kit kit{driver, messages, clock};
-  D2xx& d2xx = kit.Link();
-  PinDriver& pins = kit.Pins();
+  BusChain chain{driver, clock};
+  PinDriver& pins = chain.pins;
 
   void SetUp() override {
-    ASSERT_EQ(d2xx.LoadD2xx(driver), 0);
-    ASSERT_EQ(d2xx.D2xxOpen(0), FT_OK);
+    ASSERT_TRUE(chain.Open());
     driver.ClearCalls();
   }
 
   // LinkStart, then forget its calls.
   void Idle() {
-    ASSERT_EQ(pins.LinkStart(), 0);
+    pins.LinkStart();
+    ExpectClean(pins.TakeReport());
     driver.ClearCalls();
   }
 
   // Runs an operation that must end the link; true when it did and no
-  // later operation reached the bus or slept.
-  bool EndsTheLink(const std::function<void()>& operation) {
+  // later operation reached the bus or slept. The operation's report is
+  // left in `failed`; the later ones must report the link down and nothing
+  // else.
+  bool EndsTheLink(const std::function<void()>& operation, BusReport& failed) {
     operation();
+    failed = pins.TakeReport();
     if (!pins.LinkFailed()) return false;
     const std::size_t calls = driver.calls.size();
     pins.SetPower(1);
@@ -94,12 +109,17 @@ struct PinFixture : ::testing::Test {
     pins.SleepMs(10);
     pins.LinkStart();
     pins.LinkShutdown();
+    const BusReport later = pins.TakeReport();
+    EXPECT_TRUE(later.linkDown);
+    EXPECT_FALSE(later.failure.has_value()) << "the failure belongs to the span it happened in";
+    EXPECT_TRUE(later.notices.Empty());
+    EXPECT_EQ(later.refusedCalls, 0);
     return driver.calls.size() == calls;
   }
 };
 
 TEST_F(PinFixture, FirstLinkStartWritesTheIdleSequence) {
-  EXPECT_EQ(pins.LinkStart(), 0);
+  pins.LinkStart();
   EXPECT_EQ(driver.Writes(), (std::vector<std::uint8_t>{0x00, 0x80, 0x80, 0x00, 0x00, 0x80, 0x80, 0x00}));
   EXPECT_EQ(driver.Count("FT_SetBitMode"), 5);
   for (const Call& c : driver.calls) {
@@ -111,23 +131,24 @@ TEST_F(PinFixture, FirstLinkStartWritesTheIdleSequence) {
   // Bit-mode calls before the 2nd byte, right after it (then the sleep), and
   // before the 4th, 6th and 8th.
   EXPECT_EQ(Trace(driver.calls), kIdleSequence);
-  EXPECT_EQ(pins.PinLatch, 0x00);
-  EXPECT_EQ(pins.DirectionMask, 0xF7);
-  EXPECT_EQ(pins.Levels.PacingLevel, 0);
-  EXPECT_EQ(pins.Levels.PowerOn, 0);
-  EXPECT_EQ(pins.Levels.ResetLevel, 1);
-  EXPECT_EQ(pins.Levels.TrigLevel, 1);
-  EXPECT_EQ(pins.Levels.EnableLevel, 1);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(pins.PinLatch(), 0x00);
+  EXPECT_EQ(pins.DirectionMask(), 0xF7);
+  EXPECT_EQ(pins.Levels().PacingLevel, 0);
+  EXPECT_EQ(pins.Levels().PowerOn, 0);
+  EXPECT_EQ(pins.Levels().ResetLevel, 1);
+  EXPECT_EQ(pins.Levels().TrigLevel, 1);
+  EXPECT_EQ(pins.Levels().EnableLevel, 1);
+  ExpectClean(pins.TakeReport());
 }
 
 TEST_F(PinFixture, NothingIsWrittenBeforeLinkStart) {
-  EXPECT_EQ(pins.PinLatch, 0x00);
-  EXPECT_EQ(pins.DirectionMask, 0x00);
-  EXPECT_EQ(pins.Levels.ResetLevel, 1);
-  EXPECT_EQ(pins.Levels.TrigLevel, 1);
-  EXPECT_EQ(pins.Levels.EnableLevel, 0);
+  EXPECT_EQ(pins.PinLatch(), 0x00);
+  EXPECT_EQ(pins.DirectionMask(), 0x00);
+  EXPECT_EQ(pins.Levels().ResetLevel, 1);
+  EXPECT_EQ(pins.Levels().TrigLevel, 1);
+  EXPECT_EQ(pins.Levels().EnableLevel, 0);
   EXPECT_TRUE(driver.calls.empty());
+  ExpectClean(pins.TakeReport());
 }
 
 // One operation from the idle state (after LinkStart and `before`).
@@ -152,10 +173,10 @@ TEST_P(PinCases, WritesThroughAndPaces) {
   driver.ClearCalls();
   c.act(pins);
   EXPECT_EQ(Trace(driver.calls), c.trace);
-  EXPECT_EQ(pins.PinLatch, c.latch);
-  EXPECT_EQ(pins.Levels.*c.field, c.level);
-  EXPECT_EQ(pins.DirectionMask, 0xF7);
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(pins.PinLatch(), c.latch);
+  EXPECT_EQ(pins.Levels().*c.field, c.level);
+  EXPECT_EQ(pins.DirectionMask(), 0xF7);
+  ExpectClean(pins.TakeReport());
 }
 
 const auto kNone = std::function<void(PinDriver&)>{};
@@ -204,40 +225,44 @@ INSTANTIATE_TEST_SUITE_P(
         // Odd pacing count since the last reset: the reset's first write
         // already drops D7, and its first pacing step writes the same byte.
         PinCase{"ShutdownFromD7High", [](PinDriver& p) { p.Toggle_D7(1); },
-                [](PinDriver& p) { EXPECT_EQ(p.LinkShutdown(), 0); },
+                [](PinDriver& p) { p.LinkShutdown(); },
                 "W00 M W00 M S50 W00 M W80 W80 M W00 W00 M W80 P1", 0x80, &PinLevels::PacingLevel, 1},
-        PinCase{"ShutdownFromD7Low", kNone, [](PinDriver& p) { EXPECT_EQ(p.LinkShutdown(), 0); },
+        PinCase{"ShutdownFromD7Low", kNone, [](PinDriver& p) { p.LinkShutdown(); },
                 "W00 M W80 M S50 W80 M W00 W00 M W80 W80 M W00 P1", 0x00, &PinLevels::PacingLevel, 0}),
     [](const ::testing::TestParamInfo<PinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PinFixture, ReadSenseTakesTheInvertedBit3Only) {
   Idle();
+  // Each case turns the level over (it starts at 0), so a read that left
+  // the level alone would show.
   const struct {
     UCHAR bus;
     int sense;
-  } cases[] = {{0x00, 1}, {0x08, 0}, {0xFF, 0}, {0xF7, 1}};
+  } cases[] = {{0x00, 1}, {0x08, 0}, {0xF7, 1}, {0xFF, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bus);
     driver.pins = c.bus;
-    pins.Levels.SenseLevel = 1 - c.sense;
     pins.ReadSense();
-    EXPECT_EQ(pins.Levels.SenseLevel, c.sense);
+    EXPECT_EQ(pins.Levels().SenseLevel, c.sense);
   }
   EXPECT_EQ(Trace(driver.calls), "G G G G");
-  EXPECT_TRUE(messages.messages.empty());
+  ExpectClean(pins.TakeReport());
 }
 
 TEST_F(PinFixture, FailedSampleKeepsTheLastSenseLevel) {
   driver.failAt["FT_GetBitMode"] = {{1, FT_IO_ERROR}, {3, 0xDEADBEEF}};
   pins.ReadSense();  // no sample has succeeded yet
-  EXPECT_EQ(pins.Levels.SenseLevel, 0);
+  EXPECT_EQ(pins.Levels().SenseLevel, 0);
   pins.ReadSense();
-  EXPECT_EQ(pins.Levels.SenseLevel, 1);
+  EXPECT_EQ(pins.Levels().SenseLevel, 1);
   driver.pins = 0x08;
   pins.ReadSense();
-  EXPECT_EQ(pins.Levels.SenseLevel, 1);
-  EXPECT_EQ(messages.messages,
-            (Strings{"Error reading data bus in Bit-Bang mode.", "Error reading data bus in Bit-Bang mode."}));
+  EXPECT_EQ(pins.Levels().SenseLevel, 1);
+  const BusReport report = pins.TakeReport();
+  EXPECT_EQ(Counted(report.notices), Texts{"Error reading data bus in Bit-Bang mode. x2"});
+  EXPECT_EQ(report.refusedCalls, 2);
+  EXPECT_FALSE(report.failure.has_value());
+  EXPECT_FALSE(report.linkDown);
   EXPECT_EQ(Trace(driver.calls), "G G G");
 }
 
@@ -264,13 +289,14 @@ TEST_F(PinFixture, BitsZeroThreeAndSixAreNeverDriven) {
 TEST_F(PinFixture, ShutdownIgnoresAFailedPurge) {
   Idle();
   driver.failAlways["FT_Purge"] = FT_IO_ERROR;
-  EXPECT_EQ(pins.LinkShutdown(), 0);
+  pins.LinkShutdown();
   EXPECT_EQ(driver.calls.back().name, "FT_Purge");
   EXPECT_EQ(driver.calls.back().a, 1u);
-  EXPECT_TRUE(messages.messages.empty());
+  ExpectClean(pins.TakeReport());
 }
 
-// A failed write: its message once, exit code 1, and no bus call after it.
+// A failed write: its message once, the failure in the report of its span,
+// and no bus call after it.
 struct WriteFailure {
   const char* name;
   std::function<void(PinDriver&)> act;
@@ -287,9 +313,15 @@ TEST_P(WriteFailures, EndTheLinkAtOnce) {
   const WriteFailure& c = GetParam();
   Idle();
   driver.failAt["FT_Write"] = {{c.failingWrite, c.status}};
-  EXPECT_TRUE(EndsTheLink([&] { c.act(pins); }));
-  EXPECT_EQ(pins.Failure().message, "Error writing data to target.");
-  EXPECT_TRUE(messages.messages.empty());  // the front end decides what to show
+  BusReport failed;
+  EXPECT_TRUE(EndsTheLink([&] { c.act(pins); }, failed));
+  ASSERT_TRUE(pins.Failure().has_value());
+  EXPECT_EQ(pins.Failure()->message, "Error writing data to target.");
+  ASSERT_TRUE(failed.failure.has_value());
+  EXPECT_EQ(failed.failure->message, "Error writing data to target.");
+  EXPECT_TRUE(failed.linkDown);
+  EXPECT_EQ(Counted(failed.notices), Texts{"Error writing data to target. x1"});
+  EXPECT_EQ(failed.refusedCalls, 0);
   EXPECT_EQ(Trace(driver.calls), c.trace);
 }
 
@@ -315,41 +347,69 @@ TEST_F(PinFixture, FailedPacingBitModeSkipsTheWriteAndGoesOn) {
   Idle();
   driver.failAt["FT_SetBitMode"] = {{1, FT_IO_ERROR}};
   pins.SetTrigB(0);
-  EXPECT_EQ(pins.Levels.PacingLevel, 1);  // already flipped
-  EXPECT_EQ(pins.PinLatch, 0x04);         // D7 left as it was
+  EXPECT_EQ(pins.Levels().PacingLevel, 1);  // already flipped
+  EXPECT_EQ(pins.PinLatch(), 0x04);         // D7 left as it was
   pins.Toggle_D7(1);
   EXPECT_EQ(Trace(driver.calls), "W04 M M W04");
-  EXPECT_EQ(pins.Levels.PacingLevel, 0);
-  EXPECT_EQ(pins.PinLatch, 0x04);
-  EXPECT_EQ(messages.messages, Strings{"Could not enable Bit-Bang mode."});
+  EXPECT_EQ(pins.Levels().PacingLevel, 0);
+  EXPECT_EQ(pins.PinLatch(), 0x04);
+  const BusReport report = pins.TakeReport();
+  EXPECT_EQ(Counted(report.notices), Texts{"Could not enable Bit-Bang mode. x1"});
+  EXPECT_EQ(report.refusedCalls, 1);
+  EXPECT_FALSE(report.linkDown);
 }
 
 TEST_F(PinFixture, FailedResetBitModeIsReportedAndTheResetGoesOn) {
   driver.failAt["FT_SetBitMode"] = {{2, 0xDEADBEEF}};
-  EXPECT_EQ(pins.LinkStart(), 0);
+  pins.LinkStart();
   EXPECT_EQ(Trace(driver.calls), kIdleSequence);
-  EXPECT_EQ(messages.messages, Strings{"Could not enable Bit-Bang mode."});
-  EXPECT_EQ(pins.PinLatch, 0x00);
+  const BusReport report = pins.TakeReport();
+  EXPECT_EQ(Counted(report.notices), Texts{"Could not enable Bit-Bang mode. x1"});
+  EXPECT_EQ(report.refusedCalls, 1);
+  EXPECT_FALSE(report.linkDown);
+  EXPECT_EQ(pins.PinLatch(), 0x00);
 }
 
-// Without a bound FT_Write the guarded call reports, then the write failure
-// ends the link; nothing reaches the driver.
+// A report covers the calls since the one before: what was refused then is
+// not counted again.
+TEST_F(PinFixture, EachReportCoversItsOwnSpan) {
+  Idle();
+  driver.failAt["FT_SetBitMode"] = {{1, FT_IO_ERROR}, {2, FT_IO_ERROR}};
+  driver.failAt["FT_GetBitMode"] = {{1, FT_IO_ERROR}};
+  pins.Toggle_D7(2);
+  pins.ReadSense();
+  const BusReport first = pins.TakeReport();
+  EXPECT_EQ(Counted(first.notices),
+            (Texts{"Could not enable Bit-Bang mode. x2", "Error reading data bus in Bit-Bang mode. x1"}));
+  EXPECT_EQ(first.refusedCalls, 3);
+  pins.Toggle_D7(2);
+  pins.ReadSense();
+  ExpectClean(pins.TakeReport());
+  EXPECT_EQ(Trace(driver.calls), "M M G M W80 M W00 G");
+}
+
+// Without a bound FT_Write the guarded call notes it, then the write
+// failure ends the link; nothing reaches the driver.
 TEST(PinDriverUnbound, WriteWithoutEntryPointEndsTheLink) {
-  RecordingReporter messages;
   RecordingDriver driver;
   driver.missing = {"FT_Write"};
   ManualClock clock;
-  Kit kit{driver, messages, clock};
-  PinDriver& pins = kit.Pins();
-  EXPECT_FALSE(kit.Bind());
+  BusChain chain{driver, clock};
+  PinDriver& pins = chain.pins;
+  Notices bind;
+  EXPECT_FALSE(chain.Open(bind));
+  EXPECT_EQ(bind.Texts(), Texts{"Error: Can't Find FT_Write"});
   pins.SetPower(1);
   EXPECT_TRUE(pins.LinkFailed());
-  EXPECT_EQ(pins.Failure().message, "Error writing data to target.");
-  EXPECT_EQ(messages.messages, (Strings{"Error: Can't Find FT_Write", "FT_Write is not valid!"}));
+  ASSERT_TRUE(pins.Failure().has_value());
+  EXPECT_EQ(pins.Failure()->message, "Error writing data to target.");
+  const BusReport report = pins.TakeReport();
+  EXPECT_EQ(Counted(report.notices), (Texts{"FT_Write is not valid! x1", "Error writing data to target. x1"}));
+  EXPECT_TRUE(report.failure.has_value());
   pins.SetTrigB(0);
-  EXPECT_EQ(messages.messages.size(), 2u);  // no second report: the link is gone
+  EXPECT_TRUE(pins.TakeReport().notices.Empty());  // nothing more to tell: the link is gone
   EXPECT_TRUE(driver.calls.empty());
-  EXPECT_EQ(pins.Levels.PowerOn, 1);
+  EXPECT_EQ(pins.Levels().PowerOn, 1);
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "chip/config_decode.h"
+#include "chip/trim_text.h"
+#include "tests/support/outcome_print.h"
 #include "tests/support/sim_rig.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
@@ -25,41 +30,55 @@ class CountingCursor final : public WaitCursor {
 
 // The chip operations on a simulated kit, supply on.
 struct ChipFixture {
-  explicit ChipFixture(SimKitOptions options = {}, bool powerOn = true) : rig(messages, options, cursor) {
-    rig.Start(powerOn);
+  explicit ChipFixture(SimKitOptions options = {}, bool powerOn = true) : rig(options, cursor) {
+    started = rig.Start(powerOn).Succeeded();
   }
-  RecordingReporter messages;
   CountingCursor cursor;
   SimRig rig;
   TimerChip& chip = rig.chip;
+  bool started = false;
 };
+
+using Texts = std::vector<std::string>;
+
+// The read-out as the panel shows it, from the byte a read gave.
+ConfigReadout Shown(const std::optional<RegisterRead>& read) {
+  return read ? FormatConfig(ConfigRegister::Decode(read->byte)) : ConfigReadout{};
+}
 
 TEST(TimerChip, ReadWithPowerOffTouchesNothing) {
   ChipFixture f({}, /*powerOn=*/false);
+  ASSERT_TRUE(f.started);
   const int writes = f.rig.kit.Counts().writes;
-  ConfigReadout readout;
-  readout.PartTypeText = "kept";
-  EXPECT_EQ(f.chip.ReadDevice(readout), ChipResult::PowerOff);
-  EXPECT_EQ(f.chip.ProgramDevice(readout), ChipResult::PowerOff);
+  const auto read = f.chip.ReadDevice();
+  EXPECT_EQ(read.result, Result::PowerOff);
+  EXPECT_FALSE(read.value.has_value());
+  EXPECT_EQ(read.notices.Texts(), Texts{"Turn Device Power ON first !"});
+  const auto program = f.chip.ProgramDevice(0x15);
+  EXPECT_EQ(program.result, Result::PowerOff);
+  EXPECT_FALSE(program.value.readBack.has_value());
+  EXPECT_EQ(program.notices.Texts(), Texts{"Turn Device Power ON first !"});
   EXPECT_EQ(f.rig.kit.Counts().writes, writes);
   EXPECT_EQ(f.cursor.begins, 0);
-  EXPECT_EQ(readout.PartTypeText, "kept");
-  EXPECT_TRUE(f.rig.frames.ReadBits.empty());
 }
 
 TEST(TimerChip, ReadDecodesTheChipAndSetsThePartFlag) {
   ChipFixture f({.internalCap = true, .config = 0x3B});
-  ConfigReadout r;
-  ASSERT_EQ(f.chip.ReadDevice(r), ChipResult::Done);
-  EXPECT_EQ(f.chip.LastReadCount, 2);  // a stable chip agrees at once
+  const auto read = f.chip.ReadDevice();
+  ASSERT_EQ(read.result, Result::Done);
+  ASSERT_TRUE(read.value.has_value());
+  EXPECT_EQ(read.value->byte, 0xBB);
+  EXPECT_EQ(read.value->reads, 2);  // a stable chip agrees at once
+  EXPECT_TRUE(read.value->agreed);
+  const ConfigReadout r = Shown(read.value);
   EXPECT_EQ(r.PartTypeText, "ZT7410C");
   EXPECT_EQ(r.CounterText, "  1K");
   EXPECT_EQ(r.OpModeText, "Mono   ");
   EXPECT_EQ(r.PowerModeText, "Low  ");
   EXPECT_EQ(r.TripLevelText, "Low Volt");
-  EXPECT_EQ(f.chip.HasInternalCap, 1);
-  EXPECT_EQ(f.chip.ConfigByte, 0);  // reading never changes what will be programmed
-  EXPECT_EQ(f.rig.pins.Levels.ResetLevel, 1);
+  EXPECT_EQ(r.HasInternalCap, 1);
+  EXPECT_TRUE(read.notices.Empty());
+  EXPECT_EQ(f.rig.pins.Levels().ResetLevel, 1);
   EXPECT_EQ(f.cursor.begins, 1);
   EXPECT_EQ(f.cursor.depth, 0);
   EXPECT_EQ(f.rig.clock.SleptMs() % 50, 0);
@@ -69,24 +88,28 @@ TEST(TimerChip, ReadsThatNeverAgreeStopAfterTen) {
   SimKitOptions options;
   options.configFaults.flickerMask = 0x01;
   ChipFixture f(options);
-  ConfigReadout r;
-  ASSERT_EQ(f.chip.ReadDevice(r), ChipResult::Done);
-  EXPECT_EQ(f.chip.LastReadCount, 10);
-  EXPECT_TRUE(f.messages.messages.empty());
+  const auto read = f.chip.ReadDevice();
+  ASSERT_EQ(read.result, Result::Done);
+  ASSERT_TRUE(read.value.has_value());
+  EXPECT_EQ(read.value->reads, 10);
+  EXPECT_FALSE(read.value->agreed);
+  EXPECT_TRUE(read.notices.Empty());
 }
 
 TEST(TimerChip, ProgramWritesTheChoicesAndVerifies) {
   ChipFixture f({.internalCap = true});
-  f.chip.ChooseCounter(6);
-  f.chip.ChooseMonostable(true);
-  f.chip.ChooseLowPower(true);
-  f.chip.ChooseLowTrip(true);
-  f.chip.ChooseLowPower(false);  // each choice keeps the other groups' bits
-  EXPECT_EQ(f.chip.ConfigByte, 0x2E);
-  ConfigReadout r;
+  const ConfigRegister choices{.counter = Counter::X1M, .mode = OpMode::Monostable, .power = PowerMode::Micro,
+                               .trip = TripLevels::Low};
+  ASSERT_EQ(choices.Encode(), 0x2E);
   // Bit 7 reads back set on a ZT7410C and does not count as a difference.
-  EXPECT_EQ(f.chip.ProgramDevice(r), ChipResult::Done);
+  const auto program = f.chip.ProgramDevice(choices.Encode());
+  EXPECT_EQ(program.result, Result::Done);
+  EXPECT_TRUE(program.notices.Empty());
+  EXPECT_EQ(program.value.programmed, 0x2E);
+  ASSERT_TRUE(program.value.readBack.has_value());
+  EXPECT_EQ(program.value.readBack->byte, 0xAE);
   EXPECT_EQ(f.rig.kit.Config(), 0xAE);
+  const ConfigReadout r = Shown(program.value.readBack);
   EXPECT_EQ(r.CounterText, "  1M");
   EXPECT_EQ(r.PowerModeText, "Micro");
   EXPECT_EQ(f.cursor.begins, 2);
@@ -98,9 +121,11 @@ TEST(TimerChip, ProgramReportsAStuckBit) {
   options.configFaults.stuckMask = 0x40;
   options.configFaults.stuckValue = 0x40;
   ChipFixture f(options);
-  ConfigReadout r;
-  EXPECT_EQ(f.chip.ProgramDevice(r), ChipResult::VerifyFailed);
-  EXPECT_EQ(f.chip.ConfigByte, 0);
+  const auto program = f.chip.ProgramDevice(0x00);
+  EXPECT_EQ(program.result, Result::VerifyFailed);
+  EXPECT_EQ(program.notices.Texts(), Texts{"Read data not equal Program data!"});
+  ASSERT_TRUE(program.value.readBack.has_value());
+  EXPECT_EQ(program.value.readBack->byte & 0x7F, 0x40);
 }
 
 struct TrimCase {
@@ -112,14 +137,31 @@ struct TrimCase {
 TEST(TimerChip, TrimProgramWritesValuePlusOffsetAndReadsItBack) {
   const TrimCase cases[] = {{0, 127, "   0"}, {-127, 0, "-127"}, {127, 254, " 127"}, {-5, 122, "  -5"}};
   for (const TrimCase& c : cases) {
+    SCOPED_TRACE(c.value);
     ChipFixture f({.internalCap = true, .trim = 200}, /*powerOn=*/true);
-    f.chip.TrimValue = c.value;
-    std::string shown;
-    EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::Done) << c.value;
-    EXPECT_EQ(f.rig.kit.Trim(), c.code) << c.value;
-    EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(f.chip.HasInternalCap, 1);
+    const auto trim = f.chip.TrimProgram(c.value);
+    EXPECT_EQ(trim.result, Result::Done);
+    EXPECT_TRUE(trim.notices.Empty());
+    EXPECT_EQ(trim.value.value, c.value);
+    EXPECT_EQ(trim.value.code, c.code);
+    EXPECT_EQ(f.rig.kit.Trim(), c.code);
+    ASSERT_TRUE(trim.value.readBack.has_value());
+    EXPECT_EQ(FormatTrim(trim.value.readBack->byte - 127), c.shown);
+    EXPECT_EQ(trim.value.internalCap, std::optional<bool>(true));
     EXPECT_EQ(f.cursor.depth, 0);
+  }
+}
+
+TEST(TimerChip, TrimProgramHoldsTheValueWithinRange) {
+  const TrimCase cases[] = {{128, 254, " 127"}, {-1000, 0, "-127"}};
+  for (const TrimCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    ChipFixture f({.internalCap = true, .trim = 200});
+    const auto trim = f.chip.TrimProgram(c.value);
+    EXPECT_EQ(trim.result, Result::Done);
+    EXPECT_EQ(trim.value.code, c.code);
+    EXPECT_EQ(FormatTrim(trim.value.value), c.shown);
+    EXPECT_EQ(f.rig.kit.Trim(), c.code);
   }
 }
 
@@ -127,20 +169,22 @@ TEST(TimerChip, TrimReadShowsCodeMinusOffset) {
   const TrimCase cases[] = {{0, 127, "   0"}, {0, 0, "-127"}, {0, 255, " 128"}};
   for (const TrimCase& c : cases) {
     ChipFixture f({.internalCap = true, .trim = c.code}, /*powerOn=*/true);
-    EXPECT_EQ(f.chip.TrimRead(), c.shown);
+    const auto read = f.chip.TrimRead();
+    EXPECT_EQ(read.result, Result::Done);
+    ASSERT_TRUE(read.value.has_value());
+    EXPECT_EQ(FormatTrim(read.value->byte - 127), c.shown);
   }
 }
 
 TEST(TimerChip, TrimProgramOnAPartWithoutTheCapacitorWritesNothing) {
   ChipFixture f({.internalCap = false, .trim = 127});
-  f.chip.HasInternalCap = 1;
-  f.chip.TrimValue = -127;
-  std::string shown = "kept";
-  EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::NoInternalCap);
-  EXPECT_EQ(f.chip.HasInternalCap, 0);
+  const auto trim = f.chip.TrimProgram(-127);
+  EXPECT_EQ(trim.result, Result::NoInternalCap);
+  EXPECT_EQ(trim.notices.Texts(), Texts{"Device has no 'C' suffix\r\n for internal CAP."});
+  EXPECT_EQ(trim.value.internalCap, std::optional<bool>(false));
+  EXPECT_FALSE(trim.value.readBack.has_value());
   EXPECT_EQ(f.rig.kit.Chip().Stores(), 0);
   EXPECT_EQ(f.rig.kit.Trim(), 127);
-  EXPECT_EQ(shown, "kept");
   EXPECT_EQ(f.cursor.begins, 1);
   EXPECT_EQ(f.cursor.depth, 0);
 }
@@ -150,10 +194,23 @@ TEST(TimerChip, TrimProgramReportsAStuckTrimBit) {
   options.trimFaults.stuckMask = 0x01;
   options.trimFaults.stuckValue = 0x00;
   ChipFixture f(options);
-  f.chip.TrimValue = 0;  // code 127 has bit 0 set
-  std::string shown;
-  EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::VerifyFailed);
-  EXPECT_EQ(shown, "  -1");
+  const auto trim = f.chip.TrimProgram(0);  // code 127 has bit 0 set
+  EXPECT_EQ(trim.result, Result::VerifyFailed);
+  EXPECT_EQ(trim.notices.Texts(), Texts{"Read data not equal Program data!"});
+  ASSERT_TRUE(trim.value.readBack.has_value());
+  EXPECT_EQ(FormatTrim(trim.value.readBack->byte - 127), "  -1");
+}
+
+// What any operation's outcome says, whatever its value.
+struct Said {
+  Result result;
+  Notices notices;
+  std::optional<LinkFailure> linkFailure;
+};
+
+template <typename Value>
+Said Of(const Outcome<Value>& o) {
+  return {o.result, o.notices, o.linkFailure};
 }
 
 // A write failing part way through any operation ends it with LinkFailed,
@@ -163,14 +220,14 @@ TEST(TimerChip, AWriteFailureEndsEachOperationWithLinkFailed) {
   struct Case {
     const char* name;
     int failingWrite;  // counted from the first write of the kit
-    std::function<ChipResult(TimerChip&)> run;
+    std::function<Said(TimerChip&)> run;
   };
   const Case cases[] = {
-      {"read", 40, [](TimerChip& c) { ConfigReadout r; return c.ReadDevice(r); }},
-      {"program, mid frame", 60, [](TimerChip& c) { c.ChooseCounter(5); ConfigReadout r; return c.ProgramDevice(r); }},
-      {"program, read-back", 230, [](TimerChip& c) { c.ChooseCounter(5); ConfigReadout r; return c.ProgramDevice(r); }},
-      {"trim, part check", 30, [](TimerChip& c) { std::string t; return c.TrimProgram(t); }},
-      {"trim, write frame", 250, [](TimerChip& c) { c.TrimValue = 40; std::string t; return c.TrimProgram(t); }},
+      {"read", 40, [](TimerChip& c) { return Of(c.ReadDevice()); }},
+      {"program, mid frame", 60, [](TimerChip& c) { return Of(c.ProgramDevice(0x05)); }},
+      {"program, read-back", 230, [](TimerChip& c) { return Of(c.ProgramDevice(0x05)); }},
+      {"trim, part check", 30, [](TimerChip& c) { return Of(c.TrimProgram(0)); }},
+      {"trim, write frame", 250, [](TimerChip& c) { return Of(c.TrimProgram(40)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,14 +236,16 @@ TEST(TimerChip, AWriteFailureEndsEachOperationWithLinkFailed) {
     options.trim = 10;
     options.faults.writes.at = 10 + c.failingWrite;  // past the start-up and the supply
     ChipFixture f(options);
-    EXPECT_EQ(c.run(f.chip), ChipResult::LinkFailed);
+    const Said said = c.run(f.chip);
+    EXPECT_EQ(said.result, Result::LinkFailed);
     EXPECT_TRUE(f.rig.session.LinkFailed());
-    EXPECT_EQ(f.rig.session.Failure().message, "Error writing data to target.");
-    EXPECT_TRUE(f.messages.messages.empty());
+    ASSERT_TRUE(said.linkFailure.has_value());
+    EXPECT_EQ(said.linkFailure->message, "Error writing data to target.");
+    EXPECT_EQ(said.notices.Texts(), Texts{"Error writing data to target."});
     EXPECT_GE(f.cursor.begins, 1);
     EXPECT_EQ(f.cursor.depth, 0);
     const int writes = f.rig.kit.Counts().writes;
-    f.rig.session.Close();
+    EXPECT_EQ(f.rig.session.Close().result, Result::LinkFailed);
     EXPECT_EQ(f.rig.kit.Counts().writes, writes);
     EXPECT_TRUE(f.rig.kit.Config() == 0x82 || f.rig.kit.Config() == 0x85) << int(f.rig.kit.Config());
     EXPECT_TRUE(f.rig.kit.Trim() == 10 || f.rig.kit.Trim() == 167) << int(f.rig.kit.Trim());
@@ -195,10 +254,29 @@ TEST(TimerChip, AWriteFailureEndsEachOperationWithLinkFailed) {
 
 TEST(TimerChip, NegPulseEndsHigh) {
   ChipFixture f;
-  f.rig.pins.SetTrigB(0);
-  NegPulse(f.rig.pins);
-  EXPECT_EQ(f.rig.pins.Levels.TrigLevel, 1);
+  EXPECT_EQ(f.chip.SetTrigB(0).result, Result::Done);
+  EXPECT_EQ(f.chip.Levels().TrigLevel, 0);
+  EXPECT_EQ(f.rig.kit.TrigLevel(), 0);
+  const Outcome<> pulse = f.chip.NegPulse();
+  EXPECT_EQ(pulse.result, Result::Done);
+  EXPECT_TRUE(pulse.notices.Empty());
+  EXPECT_EQ(f.chip.Levels().TrigLevel, 1);
   EXPECT_EQ(f.rig.kit.TrigLevel(), 1);
+}
+
+// The pins as the user drives them: each operation changes its own line.
+TEST(TimerChip, EachPinOperationDrivesItsOwnLine) {
+  ChipFixture f({}, /*powerOn=*/false);
+  EXPECT_EQ(f.chip.SetPower(1).result, Result::Done);
+  EXPECT_TRUE(f.rig.kit.Powered());
+  EXPECT_EQ(f.chip.SetResetB(0).result, Result::Done);
+  EXPECT_EQ(f.rig.kit.ResetLevel(), 0);
+  EXPECT_EQ(f.rig.kit.TrigLevel(), 1);
+  EXPECT_EQ(f.chip.SetResetB(1).result, Result::Done);
+  EXPECT_EQ(f.rig.kit.ResetLevel(), 1);
+  EXPECT_EQ(f.chip.SetPower(0).result, Result::Done);
+  EXPECT_FALSE(f.rig.kit.Powered());
+  EXPECT_EQ(f.chip.Levels().PowerOn, 0);
 }
 
 }  // namespace
@@ -216,15 +294,14 @@ TEST(TimerChip, TrimProgramWritesNothingWhenThePartCheckMissedASample) {
   options.trim = 33;
   options.faults.pinReads.at = 8;  // the part check's sample of bit 7
   ChipFixture f(options);
-  f.chip.HasInternalCap = 1;
-  f.chip.TrimValue = 50;
-  std::string shown = "unchanged";
-  EXPECT_EQ(f.chip.TrimProgram(shown), ChipResult::BusFailed);
+  const auto trim = f.chip.TrimProgram(50);
+  EXPECT_EQ(trim.result, Result::BusRefused);
   EXPECT_EQ(f.rig.kit.Trim(), 33);
   EXPECT_EQ(f.rig.kit.Chip().Stores(), 0);
-  EXPECT_EQ(shown, "unchanged");
-  EXPECT_EQ(f.chip.FailedBusCalls(), 1);
-  EXPECT_EQ(f.messages.messages, std::vector<std::string>{"Error reading data bus in Bit-Bang mode."});
+  EXPECT_FALSE(trim.value.internalCap.has_value()) << "the part stays unknown";
+  EXPECT_FALSE(trim.value.readBack.has_value());
+  EXPECT_EQ(trim.refusedCalls, 1);
+  EXPECT_EQ(trim.notices.Texts(), Texts{"Error reading data bus in Bit-Bang mode."});
   EXPECT_EQ(f.cursor.depth, 0);
 }
 
@@ -234,14 +311,15 @@ TEST(TimerChip, AnOperationTellsHowManyOfItsBusCallsFailed) {
   SimKitOptions options;
   options.faults.bitModes.always = true;
   ChipFixture f(options);
-  ConfigReadout r;
-  f.chip.ChooseCounter(0);
-  f.chip.ProgramDevice(r);
-  EXPECT_GT(f.chip.FailedBusCalls(), 100);
+  EXPECT_EQ(f.chip.SetPower(1).result, Result::BusRefused);  // the start stopped short of it
+  const auto refused = f.chip.ProgramDevice(0x00);
+  EXPECT_GT(refused.refusedCalls, 100);
+  EXPECT_EQ(refused.result, Result::BusRefused);
 
   ChipFixture good;
-  good.chip.ProgramDevice(r);
-  EXPECT_EQ(good.chip.FailedBusCalls(), 0);
+  const auto done = good.chip.ProgramDevice(0x00);
+  EXPECT_EQ(done.refusedCalls, 0);
+  EXPECT_EQ(done.result, Result::Done);
 }
 
 }  // namespace

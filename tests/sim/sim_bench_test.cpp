@@ -9,8 +9,8 @@
 
 #include "chip/kit.h"
 #include "options/sim_bench_text.h"
+#include "chip/config_decode.h"
 #include "sim/sim_kit.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
@@ -99,33 +99,34 @@ TEST(SimBench, ListsEveryKitInIndexOrder) {
 }
 
 struct Chosen {
-  KitOpen open;
+  Outcome<FT_STATUS> open;
   std::string serial;
   ConfigReadout readout;
-  std::vector<std::string> messages;
+  std::string detail;  // of the open failure
 };
 
 Chosen OpenAndRead(const KitSelector& selector) {
   ManualClock clock;
   SimKit sim(ThreeKits(), clock);
-  RecordingReporter messages;
-  Kit kit(sim, messages, clock);
+  Kit kit(sim, clock);
   Chosen chosen;
-  chosen.open = kit.Open(selector);
-  if (chosen.open.Ok()) {
-    kit.Pins().SetPower(1);
-    kit.Chip().ReadDevice(chosen.readout);
+  EXPECT_TRUE(kit.Bind().Succeeded());
+  chosen.open = kit.OpenDevice(selector);
+  if (chosen.open.Succeeded() && kit.StartLink().Succeeded()) {
+    kit.Chip().SetPower(1);
+    const auto read = kit.Chip().ReadDevice();
+    if (read.value) chosen.readout = FormatConfig(ConfigRegister::Decode(read.value->byte));
     chosen.serial = sim.Serial();
   }
   kit.Close();
-  chosen.messages = messages.messages;
+  if (!chosen.open.notices.Empty()) chosen.detail = chosen.open.notices.List()[0].message.detail;
   return chosen;
 }
 
 TEST(SimBench, OpensTheKitNamedBySerialOrIndex) {
   for (const KitSelector& selector : {KitSelector{1, ""}, KitSelector{0, "QSIM0002"}, KitSelector{2, "QSIM0002"}}) {
     const Chosen chosen = OpenAndRead(selector);
-    ASSERT_TRUE(chosen.open.Ok()) << chosen.open.detail;
+    ASSERT_TRUE(chosen.open.Succeeded()) << chosen.detail;
     EXPECT_EQ(chosen.serial, "QSIM0002");
     EXPECT_EQ(chosen.readout.HasInternalCap, 0) << "the second kit's own chip";
   }
@@ -134,16 +135,17 @@ TEST(SimBench, OpensTheKitNamedBySerialOrIndex) {
 
 TEST(SimBench, AnUnknownSerialOrIndexNamesTheKitsThere) {
   const Chosen bySerial = OpenAndRead({0, "NOPE"});
-  EXPECT_EQ(bySerial.open.stage, KitOpen::Stage::NotOpened);
-  EXPECT_EQ(bySerial.open.status, FT_DEVICE_NOT_FOUND);
-  EXPECT_EQ(bySerial.open.detail,
+  EXPECT_EQ(bySerial.open.result, Result::NotOpened);
+  EXPECT_EQ(bySerial.open.value, FT_DEVICE_NOT_FOUND);
+  EXPECT_EQ(bySerial.detail,
             "No kit with the serial number NOPE is attached.\n"
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).");
   const Chosen byIndex = OpenAndRead({3, ""});
-  EXPECT_EQ(byIndex.open.detail,
+  EXPECT_EQ(byIndex.detail,
             "There is no kit with the index 3.\n"
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).");
-  EXPECT_TRUE(bySerial.messages.empty()) << "the front end shows the failure, not the binding";
+  EXPECT_EQ(bySerial.open.notices.Texts(), std::vector<std::string>{"Error: Could not open a device"})
+      << "the open failure alone, nothing from the binding";
 }
 
 TEST(SimBench, AKitsFaultsStayWithThatKit) {
@@ -153,12 +155,10 @@ TEST(SimBench, AKitsFaultsStayWithThatKit) {
   for (const char* serial : {"QSIM0001", "QSIM0002"}) {
     ManualClock clock;
     SimKit sim(bench, clock);
-    RecordingReporter messages;
-    Kit kit(sim, messages, clock);
-    ASSERT_TRUE(kit.Open({0, serial}).Ok());
-    kit.Pins().SetPower(1);
-    ConfigReadout readout;
-    kit.Chip().ReadDevice(readout);
+    Kit kit(sim, clock);
+    ASSERT_TRUE(kit.Open({0, serial}).Succeeded());
+    kit.Chip().SetPower(1);
+    kit.Chip().ReadDevice();
     EXPECT_EQ(kit.LinkFailed(), std::string(serial) == "QSIM0002") << serial;
   }
 }
@@ -169,12 +169,13 @@ TEST(SimBench, AKitThatWillNotOpenSaysSoItself) {
   bench.kits[1].faults.failOpen = true;
   ManualClock clock;
   SimKit sim(bench, clock);
-  RecordingReporter messages;
-  Kit kit(sim, messages, clock);
-  const KitOpen open = kit.Open({0, "QSIM0002"});
-  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
-  EXPECT_NE(open.detail.find("FT_OpenEx"), std::string::npos) << open.detail;
-  EXPECT_TRUE(Kit(sim, messages, clock).Open({0, "QSIM0001"}).Ok()) << "the other kit opens";
+  Kit kit(sim, clock);
+  const Outcome<> open = kit.Open({0, "QSIM0002"});
+  EXPECT_EQ(open.result, Result::NotOpened);
+  ASSERT_FALSE(open.notices.Empty());
+  const std::string detail = open.notices.List()[0].message.detail;
+  EXPECT_NE(detail.find("FT_OpenEx"), std::string::npos) << detail;
+  EXPECT_TRUE(Kit(sim, clock).Open({0, "QSIM0001"}).Succeeded()) << "the other kit opens";
 }
 
 TEST(SimBench, TwoDriversFromOneBenchShareNothing) {
@@ -182,13 +183,10 @@ TEST(SimBench, TwoDriversFromOneBenchShareNothing) {
   const SimBench bench = ThreeKits();
   SimKit first(bench, clock);
   SimKit second(bench, clock);
-  RecordingReporter messages;
-  Kit kit(first, messages, clock);
-  ASSERT_TRUE(kit.Open({0, "QSIM0003"}).Ok());
-  kit.Pins().SetPower(1);
-  kit.Chip().ConfigByte = 0x2A;
-  ConfigReadout readout;
-  ASSERT_EQ(kit.Chip().ProgramDevice(readout), ChipResult::Done);
+  Kit kit(first, clock);
+  ASSERT_TRUE(kit.Open({0, "QSIM0003"}).Succeeded());
+  kit.Chip().SetPower(1);
+  ASSERT_EQ(kit.Chip().ProgramDevice(0x2A).result, Result::Done);
   kit.Close();
   EXPECT_EQ(first.ChipOf(2).Register(Zt7410Chip::kConfigAddress) & 0x7F, 0x2A);
   EXPECT_EQ(second.ChipOf(2).Register(Zt7410Chip::kConfigAddress) & 0x7F, 0x00);

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "chip/config_register.h"
 #include "chip/kit.h"
 #include "link/d2xx_binding.h"
 #include "link/pin_driver.h"
-#include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 namespace {
@@ -150,45 +150,52 @@ TEST(SimKit, ParsesThePartNames) {
 }
 
 TEST(SimKit, StartsTheWayThePanelStartsABoard) {
-  RecordingReporter messages;
   ManualClock clock;
   SimKit kit({.internalCap = false, .config = 0x9B, .trim = 3}, clock);
-  Kit session(kit, messages, clock);
-  EXPECT_TRUE(session.Open().Ok());
+  Kit session(kit, clock);
+  const Outcome<> open = session.Open();
+  EXPECT_EQ(open.result, Result::Done);
+  EXPECT_TRUE(open.notices.Empty());
   EXPECT_TRUE(kit.BitBang());
   EXPECT_EQ(kit.DirectionMask(), 0xF7);
   EXPECT_FALSE(kit.Powered());
   EXPECT_EQ(kit.Counts().writes, 8);
   EXPECT_EQ(kit.Counts().bitModes, 5);
-  session.Pins().SetPower(1);
+  const Outcome<> power = session.Chip().SetPower(1);
+  EXPECT_EQ(power.result, Result::Done);
+  EXPECT_TRUE(power.notices.Empty());
   EXPECT_TRUE(kit.Powered());
   EXPECT_EQ(kit.Config(), 0x1B);
   EXPECT_EQ(kit.Trim(), 3);
   EXPECT_EQ(clock.NowMicros(), 50'000) << "only the link reset's sleep moved time";
-  EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST(SimKit, BoardFaultsFromTheOptions) {
-  RecordingReporter messages;
   ManualClock clock;
   SimKit kit({.faults = {.failOpen = true}}, clock);
-  Kit session(kit, messages, clock);
-  const KitOpen open = session.Open();
-  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
-  EXPECT_EQ(open.status, FT_IO_ERROR);
-  EXPECT_EQ(session.Link().DeviceHandle, nullptr);
+  Kit session(kit, clock);
+  ASSERT_EQ(session.Bind().result, Result::Done);
+  const Outcome<FT_STATUS> open = session.OpenDevice();
+  EXPECT_EQ(open.result, Result::NotOpened);
+  EXPECT_EQ(open.value, FT_IO_ERROR);
+  EXPECT_EQ(session.Binding().DeviceHandle(), nullptr);
   ASSERT_NE(kit.Faults(), nullptr);
   EXPECT_EQ(kit.Faults()->Injected(), 1);
   EXPECT_EQ(kit.Counts().opens, 0);
   EXPECT_NE(kit.LastError().text.find("FT_Open"), std::string::npos);
 
   // The kit says why, in the open failure's detail.
-  EXPECT_NE(open.detail.find("FT_Open"), std::string::npos) << open.detail;
+  ASSERT_EQ(open.notices.List().size(), 1u);
+  const Message& failure = open.notices.List()[0].message;
+  EXPECT_EQ(failure.text, "Error: Could not open a device");
+  EXPECT_NE(failure.detail.find("FT_Open"), std::string::npos) << failure.detail;
 
   // Without an open device the first write of the link start fails, and
   // the link ends.
-  EXPECT_FALSE(session.StartLink());
-  EXPECT_EQ(session.Failure().message, "Error writing data to target.");
+  const Outcome<> start = session.StartLink();
+  EXPECT_EQ(start.result, Result::LinkFailed);
+  ASSERT_TRUE(start.linkFailure.has_value());
+  EXPECT_EQ(start.linkFailure->message, "Error writing data to target.");
 }
 
 }  // namespace

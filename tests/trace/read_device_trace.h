@@ -12,7 +12,7 @@ namespace quillon::test {
 
 struct ReadDeviceRun {
   std::string error;                 // the trace could not be created
-  std::vector<std::string> attempts;  // ReadBits of every read frame (the kit's register does not move)
+  std::vector<std::string> attempts;  // the bits of every read frame, bit 0 first (the kit's register does not move)
   SimKitCounts counts;               // what reached the kit
   std::uint8_t finalLatch = 0;
 };

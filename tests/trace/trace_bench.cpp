@@ -11,11 +11,10 @@
 #include <string>
 
 #include "chip/frames.h"
-#include "chip/kit.h"
 #include "link/clock.h"
-#include "link/report.h"
 #include "link/trace_driver.h"
 #include "sim/sim_kit.h"
+#include "tests/support/bus_chain.h"
 
 namespace quillon {
 namespace {
@@ -72,16 +71,15 @@ BENCHMARK(BM_PinRead)->ArgName("traced")->Arg(0)->Arg(1);
 // A whole read frame (252 calls) through the binding and the pin driver.
 void BM_ReadFrame(benchmark::State& state) {
   const bool traced = state.range(0) != 0;
-  Reporter reporter;
   SteadyClock clock;
   SimKit kit(SimKitOptions{}, clock);
   std::string error;
   std::unique_ptr<TraceDriver> trace = traced ? TraceDriver::Create(kit, clock, kPath, error) : nullptr;
-  Kit session(traced ? static_cast<Driver&>(*trace) : kit, reporter, clock);
-  session.Open();
-  session.Pins().SetPower(1);
-  Frames& frames = session.GetFrames();
-  for (auto _ : state) frames.ReadFrame(kConfigRegister, kOpcodeRead);
+  test::BusChain chain(traced ? static_cast<Driver&>(*trace) : kit, clock);
+  chain.Open();
+  chain.pins.LinkStart();
+  chain.pins.SetPower(1);
+  for (auto _ : state) benchmark::DoNotOptimize(chain.frames.ReadFrame(kConfigRegister, kOpcodeRead));
   PerCall(state, 148 + 96 + 8);
   trace.reset();
   std::remove(kPath.c_str());

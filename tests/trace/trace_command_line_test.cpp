@@ -15,7 +15,6 @@
 #include "app/command_line.h"
 #include "app/driver_choice.h"
 #include "chip/kit.h"
-#include "tests/support/recording_reporter.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
 
@@ -60,9 +59,8 @@ TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
     DriverChoice choice = MakeDriver(options, clock);
     ASSERT_TRUE(choice.driver) << choice.error;
     EXPECT_EQ(choice.driver->Name(), "sim");
-    test::RecordingReporter messages;
-    Kit session(std::move(choice.driver), messages, clock);
-    ASSERT_TRUE(session.Open().Ok());
+    Kit session(std::move(choice.driver), clock);
+    ASSERT_TRUE(session.Open().Succeeded());
   }
   const test::VcdFile file = ParseVcd(ReadWholeFile(path));
   std::remove(path.c_str());

@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "chip/kit.h"
 #include "link/pin_driver.h"
+#include "tests/support/bus_chain.h"
 #include "tests/support/recording_driver.h"
-#include "tests/support/recording_reporter.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
 
@@ -39,20 +38,18 @@ const char* Bit(bool high) { return high ? "1" : "0"; }
 
 // A pin driver whose board is a recording driver seen through a trace.
 struct TracedPins : ::testing::Test {
-  RecordingReporter messages;
   RecordingDriver driver;
   ManualClock clock;
   std::string path = TempTracePath();
   std::string error;
   std::unique_ptr<TraceDriver> trace = TraceDriver::Create(driver, clock, path, error);
-  Kit kit{*trace, messages, clock};
-  D2xx& d2xx = kit.Link();
-  PinDriver& pins = kit.Pins();
+  BusChain chain{*trace, clock};
+  D2xxBinding& d2xx = chain.binding;
+  PinDriver& pins = chain.pins;
 
   void SetUp() override {
     ASSERT_TRUE(trace) << error;
-    ASSERT_TRUE(kit.Bind());
-    ASSERT_EQ(kit.OpenDevice(), FT_OK);
+    ASSERT_TRUE(chain.Open());
   }
   void TearDown() override { std::remove(path.c_str()); }
 
@@ -186,7 +183,8 @@ TEST_F(TracedPins, TimeStampsFollowTheClockAndNeverRepeat) {
   // Time 0 is the moment the trace was created; no two steps share a time.
   UCHAR byte = 0;
   DWORD written = 0;
-  auto write = [&] { d2xx.D2xxWrite(&byte, 1, &written); };
+  Notices notices;
+  auto write = [&] { d2xx.D2xxWrite(&byte, 1, &written, notices); };
   write();                     // created at clock 0: 1 us after the initial values
   clock.AdvanceMicros(250);
   write();                     // 251

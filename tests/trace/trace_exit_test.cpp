@@ -17,11 +17,8 @@
 #include <vector>
 
 #include "chip/kit.h"
-#include "link/pin_driver.h"
-#include "link/report.h"
 #include "link/trace_driver.h"
 #include "tests/support/recording_driver.h"
-#include "tests/support/recording_reporter.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
 
@@ -30,42 +27,38 @@ namespace {
 
 constexpr int kFailingWrite = 12;  // the pacing write of SetTrigB(0) below
 
-void DriveTheBus(PinDriver& pins) {
-  pins.LinkStart();
-  pins.SetPower(1);
-  pins.SetTrigB(0);
-  pins.SetResetB(0);
+// The panel's start, then the user drives two pins; the outcome of the
+// last step.
+Outcome<> DriveTheBus(Kit& kit) {
+  kit.Open();
+  kit.Chip().SetPower(1);
+  kit.Chip().SetTrigB(0);
+  return kit.Chip().SetResetB(0);
 }
 
 // The bytes the same run writes on a board that never fails.
 std::vector<std::uint8_t> BytesOfAGoodRun() {
-  RecordingReporter messages;
   RecordingDriver driver;
   ManualClock clock;
-  Kit kit(driver, messages, clock);
-  kit.Bind();
-  kit.OpenDevice();
-  DriveTheBus(kit.Pins());
+  Kit kit(driver, clock);
+  EXPECT_EQ(DriveTheBus(kit).result, Result::Done);
   return driver.Writes();
 }
 
 TEST(TraceAfterAFailedWrite, IsCompleteAndClosingStampsItsEnd) {
   const std::string path = TempTracePath();
   {
-    RecordingReporter messages;
     RecordingDriver driver;
     driver.failAt["FT_Write"][kFailingWrite] = FT_IO_ERROR;
     ManualClock clock;
     std::string error;
     auto trace = TraceDriver::Create(driver, clock, path, error);
     ASSERT_NE(trace, nullptr) << error;
-    Kit kit(std::move(trace), messages, clock);
-    kit.Bind();
-    kit.OpenDevice();
-    DriveTheBus(kit.Pins());
+    Kit kit(std::move(trace), clock);
+    EXPECT_EQ(DriveTheBus(kit).result, Result::LinkFailed);
     ASSERT_TRUE(kit.LinkFailed());
     const std::size_t calls = driver.calls.size();
-    kit.Close();  // as the panel does before it ends the process
+    EXPECT_EQ(kit.Close().result, Result::LinkFailed);  // as the panel does before it ends the process
     EXPECT_EQ(driver.calls.size(), calls);
     // The file is whole now, before the session or the process ends.
     const VcdFile now = ParseVcd(ReadWholeFile(path));
@@ -112,11 +105,8 @@ TEST(TraceAfterAFailedWrite, IsCompleteAndClosingStampsItsEnd) {
   const rlimit limit{room, room};
   std::signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails with EFBIG
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(4);
-  RecordingReporter messages;
-  Kit kit(*trace, messages, clock);
-  kit.Bind();
-  kit.OpenDevice();
-  kit.StartLink();
+  Kit kit(*trace, clock);
+  kit.Open();
   const bool busWentOn = driver.Count("FT_Write") == 8 && driver.Count("FT_SetBitMode") == 5;
   std::exit(busWentOn && !trace->WriteError().empty() ? 0 : 5);
 }

@@ -1,14 +1,18 @@
 #pragma once
-// The session the panel builds over a driver, with the bus traced to a
-// file. The only place these tests depend on how the core is wired.
+// The chain the panel's session builds over a driver (binding, pin driver,
+// frames, chip operations), with the bus traced to a file, and the pins
+// reachable by hand. The only place these tests depend on how the core is
+// wired.
 
 #include <memory>
 #include <string>
 
 #include "chip/kit.h"
+#include "chip/timer_chip.h"
 #include "link/clock.h"
+#include "link/notices.h"
 #include "link/trace_driver.h"
-#include "tests/support/recording_reporter.h"
+#include "tests/support/bus_chain.h"
 
 namespace quillon::test {
 
@@ -17,29 +21,34 @@ struct KitChain {
   // complete once the chain is gone.
   KitChain(Driver& driver, Clock& clock, const std::string& tracePath)
       : trace(TraceDriver::Create(driver, clock, tracePath, traceError)),
-        kit(trace ? static_cast<Driver&>(*trace) : driver, messages, clock) {}
+        bus(trace ? static_cast<Driver&>(*trace) : driver, clock) {}
 
   // Binds the traced driver and opens device 0; the open's status.
   FT_STATUS Open() {
-    if (!trace || !kit.Bind()) return FT_OTHER_ERROR;
-    return kit.OpenDevice();
+    if (!trace || !bus.binding.LoadD2xx(*trace, notices)) return FT_OTHER_ERROR;
+    return bus.binding.D2xxOpen(0, notices);
   }
   // As the panel starts: the link, then the supply on.
   void Start() {
-    kit.StartLink();
+    pins.LinkStart();
     pins.SetPower(1);
+    notices.Append(pins.TakeReport().notices);
   }
-  void Shutdown() { kit.Close(); }
-  std::string OpenFailureDetail(FT_STATUS status) const { return d2xx.DescribeOpenFailure(status); }
+  // As the session closes: the link idle and purged, then the trace's end.
+  void Shutdown() {
+    pins.LinkShutdown();
+    notices.Append(pins.TakeReport().notices);
+    if (trace) trace->Finish();
+  }
+  std::string OpenFailureDetail(FT_STATUS status) const { return bus.binding.DescribeOpenFailure(status); }
 
-  RecordingReporter messages;
+  Notices notices;  // what opening, starting and shutting down noted, in order
   std::string traceError;
   std::unique_ptr<TraceDriver> trace;
-  Kit kit;
-  D2xx& d2xx = kit.Link();
-  PinDriver& pins = kit.Pins();
-  Frames& frames = kit.GetFrames();
-  TimerChip& chip = kit.Chip();
+  BusChain bus;
+  PinDriver& pins = bus.pins;
+  Frames& frames = bus.frames;
+  TimerChip chip{pins, frames, Kit::NoCursor()};
 };
 
 }  // namespace quillon::test

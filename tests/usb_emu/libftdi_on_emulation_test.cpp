@@ -9,10 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "chip/config_decode.h"
+#include "chip/trim_text.h"
 #include "link/libftdi_driver.h"
 #include "sim/sim_kit.h"
 #include "tests/trace/trace_steps.h"
@@ -25,7 +28,7 @@ namespace {
 
 // What a run leaves behind: the bus as traced (times left out: the
 // emulation runs on real time) and what the operations returned.
-struct Outcome {
+struct Observed {
   std::string steps;
   std::string results;
   int config = -1;
@@ -41,49 +44,67 @@ std::string Render(const std::vector<TraceStep>& steps) {
   return out.str();
 }
 
-std::string ReadoutText(ChipResult result, const ConfigReadout& r) {
-  return std::to_string(static_cast<int>(result)) + " [" + r.PartTypeText + "|" + r.CounterText + "|" +
-         r.OpModeText + "|" + r.PowerModeText + "|" + r.TripLevelText + "] ";
+// An outcome in a line: its result, the refused calls and the messages
+// with their counts.
+template <typename Value>
+std::string Told(const Outcome<Value>& outcome) {
+  std::string text = std::to_string(static_cast<int>(outcome.result)) + " refused " +
+                     std::to_string(outcome.refusedCalls);
+  for (const Notice& n : outcome.notices) text += " message \"" + n.message.text + "\" x" + std::to_string(n.count);
+  return text + " ";
+}
+
+std::string ReadoutText(const std::optional<RegisterRead>& read) {
+  if (!read) return "[no read] ";
+  const ConfigReadout r = FormatConfig(ConfigRegister::Decode(read->byte));
+  return "[" + r.PartTypeText + "|" + r.CounterText + "|" + r.OpModeText + "|" + r.PowerModeText + "|" +
+         r.TripLevelText + "] ";
+}
+
+std::string TrimText(const std::optional<RegisterRead>& read) {
+  return read ? FormatTrim(read->byte - 127) : std::string("(none)");
 }
 
 using Operation = std::function<std::string(KitChain&)>;
 
 // Opens, starts the link, runs the operation and shuts the link down, with
 // the bus traced; a failed write ends the link, and the run says so.
-Outcome Run(Driver& driver, Clock& clock, const Operation& operation) {
+Observed Run(Driver& driver, Clock& clock, const Operation& operation) {
   const std::string path = TempTracePath(std::string("-") + std::string(driver.Name()));
-  Outcome outcome;
+  Observed outcome;
   {
     KitChain chain(driver, clock, path);
     EXPECT_EQ(chain.traceError, "");
     const FT_STATUS opened = chain.Open();
     outcome.results = "open " + std::to_string(opened) + "; ";
     chain.Start();
-    if (!chain.kit.LinkFailed()) outcome.results += operation(chain);
+    if (!chain.pins.LinkFailed()) outcome.results += operation(chain);
     chain.Shutdown();
-    if (chain.kit.LinkFailed()) outcome.results += "link failed \"" + chain.kit.Failure().message + "\"; ";
-    for (const std::string& m : chain.messages.messages) outcome.results += "message \"" + m + "\"; ";
+    if (chain.pins.Failure()) outcome.results += "link failed \"" + chain.pins.Failure()->message + "\"; ";
+    for (const Notice& n : chain.notices) {
+      outcome.results += "message \"" + n.message.text + "\" x" + std::to_string(n.count) + "; ";
+    }
   }
   outcome.steps = Render(StepsOf(ParseVcd(ReadWholeFile(path))));
   std::remove(path.c_str());
   return outcome;
 }
 
-Outcome RunOnSimKit(const Operation& operation, const FaultPlan& faults = {}) {
+Observed RunOnSimKit(const Operation& operation, const FaultPlan& faults = {}) {
   ManualClock clock;
   SimKitOptions options;
   options.faults = faults;
   SimKit kit(options, clock);
-  Outcome outcome = Run(kit, clock, operation);
+  Observed outcome = Run(kit, clock, operation);
   outcome.config = kit.Config();
   outcome.trim = kit.Trim();
   return outcome;
 }
 
-Outcome RunOnEmulation(const Operation& operation, const std::map<std::string, std::string>& settings = {}) {
+Observed RunOnEmulation(const Operation& operation, const std::map<std::string, std::string>& settings = {}) {
   EmuBus::Plug(settings);
   SteadyClock clock;
-  Outcome outcome;
+  Observed outcome;
   {
     std::unique_ptr<Driver> driver = MakeLibftdiDriver();
     outcome = Run(*driver, clock, operation);
@@ -117,46 +138,44 @@ const SessionCase kSessions[] = {
     {"StartUp", [](KitChain&) { return std::string(); }},
     {"ReadDevice",
      [](KitChain& k) {
-       ConfigReadout r;
-       const ChipResult result = k.chip.ReadDevice(r);
-       return ReadoutText(result, r) + "reads " + std::to_string(k.chip.LastReadCount);
+       const auto read = k.chip.ReadDevice();
+       return Told(read) + ReadoutText(read.value) + "reads " + std::to_string(read.value ? read.value->reads : -1);
      }},
     {"ProgramDevice",
      [](KitChain& k) {
-       k.chip.ChooseCounter(4);
-       k.chip.ChooseMonostable(true);
-       k.chip.ChooseLowTrip(true);
-       ConfigReadout r;
-       return ReadoutText(k.chip.ProgramDevice(r), r);
+       // Counter 10K, monostable, low trip levels.
+       const auto program = k.chip.ProgramDevice(0x2C);
+       return Told(program) + ReadoutText(program.value.readBack);
      }},
     {"TrimProgram",
      [](KitChain& k) {
-       k.chip.TrimValue = -42;
-       std::string shown;
-       const ChipResult result = k.chip.TrimProgram(shown);
-       return std::to_string(static_cast<int>(result)) + " shown '" + shown + "' read '" + k.chip.TrimRead() + "'";
+       const auto trim = k.chip.TrimProgram(-42);
+       const auto read = k.chip.TrimRead();
+       return Told(trim) + "shown '" + TrimText(trim.value.readBack) + "' read '" + TrimText(read.value) + "' " +
+              Told(read);
      }},
     {"Pins",
      [](KitChain& k) {
-       k.pins.SetResetB(0);
-       k.pins.SetResetB(1);
-       k.pins.SetTrigB(0);
-       k.pins.SetTrigB(1);
-       NegPulse(k.pins);
+       std::string told = Told(k.chip.SetResetB(0));
+       told += Told(k.chip.SetResetB(1));
+       told += Told(k.chip.SetTrigB(0));
+       told += Told(k.chip.SetTrigB(1));
+       told += Told(k.chip.NegPulse());
+       // The enable line and a sample by hand; the next operation reports them.
        k.pins.SetEnable(0);
        k.pins.ReadSense();
-       const int sense = k.pins.Levels.SenseLevel;
+       const int sense = k.pins.Levels().SenseLevel;
        k.pins.SetEnable(1);
-       k.pins.SetPower(0);
-       return "sense " + std::to_string(sense);
+       told += Told(k.chip.SetPower(0));
+       return told + "sense " + std::to_string(sense);
      }},
 };
 
 class SameAsSimulatedKit : public EmulationTest, public ::testing::WithParamInterface<SessionCase> {};
 
 TEST_P(SameAsSimulatedKit, BusTraceAndResults) {
-  const Outcome sim = RunOnSimKit(GetParam().operation);
-  const Outcome usb = RunOnEmulation(GetParam().operation);
+  const Observed sim = RunOnSimKit(GetParam().operation);
+  const Observed usb = RunOnEmulation(GetParam().operation);
   EXPECT_EQ(usb.results, sim.results);
   EXPECT_EQ(usb.config, sim.config);
   EXPECT_EQ(usb.trim, sim.trim);
@@ -178,9 +197,7 @@ std::pair<int, int> ProgramDeviceWrites() {
   int before = 0;
   Run(kit, clock, [&](KitChain& k) {
     before = kit.Counts().writes;
-    k.chip.ChooseCounter(4);
-    ConfigReadout r;
-    k.chip.ProgramDevice(r);
+    k.chip.ProgramDevice(0x04);
     return std::string();
   });
   return {before, kit.Counts().writes};
@@ -188,9 +205,8 @@ std::pair<int, int> ProgramDeviceWrites() {
 
 TEST_F(EmulationTest, UnpluggedMidFrameEndsLikeTheSimulatedKitWithTheRegisterOldOrNew) {
   const Operation program = [](KitChain& k) {
-    k.chip.ChooseCounter(4);
-    ConfigReadout r;
-    return ReadoutText(k.chip.ProgramDevice(r), r);
+    const auto outcome = k.chip.ProgramDevice(0x04);
+    return Told(outcome) + ReadoutText(outcome.value.readBack);
   };
   const auto [before, after] = ProgramDeviceWrites();
   ASSERT_LT(before + 8, after);
@@ -204,8 +220,8 @@ TEST_F(EmulationTest, UnpluggedMidFrameEndsLikeTheSimulatedKitWithTheRegisterOld
     SCOPED_TRACE("unplugged after " + std::to_string(n) + " writes");
     FaultPlan faults;
     faults.writes.at = n + 1;
-    const Outcome sim = RunOnSimKit(program, faults);
-    const Outcome usb = RunOnEmulation(program, {{"FAIL_AFTER_WRITES", std::to_string(n)}});
+    const Observed sim = RunOnSimKit(program, faults);
+    const Observed usb = RunOnEmulation(program, {{"FAIL_AFTER_WRITES", std::to_string(n)}});
     EXPECT_TRUE(EmuBus::Unplugged());
     EXPECT_NE(usb.results.find("link failed \"Error writing data to target.\"; "), std::string::npos)
         << usb.results;

@@ -9,7 +9,6 @@
 
 #include "chip/kit.h"
 #include "link/libftdi_driver.h"
-#include "tests/support/recording_reporter.h"
 #include "tests/usb_emu/emu_bus.h"
 
 namespace quillon::test {
@@ -93,24 +92,25 @@ TEST_F(TwoKits, WithoutPermissionTheListSaysSoInThePanelsWords) {
 
 TEST_F(TwoKits, TheKitChosenBySerialGetsTheSession) {
   auto driver = MakeLibftdiDriver();
-  RecordingReporter messages;
   ManualClock clock;
-  Kit kit(*driver, messages, clock);
-  ASSERT_TRUE(kit.Open({0, "QLB00002"}).Ok()) << messages.messages.size();
-  kit.Pins().SetPower(1);
-  kit.Close();
+  Kit kit(*driver, clock);
+  const Outcome<> open = kit.Open({0, "QLB00002"});
+  ASSERT_TRUE(open.Succeeded()) << open.notices.List().size();
+  EXPECT_TRUE(kit.Chip().SetPower(1).Succeeded());
+  EXPECT_TRUE(kit.Close().Succeeded());
   EXPECT_GT(EmuBus::Writes("QLB00002"), 0);
   EXPECT_EQ(EmuBus::Writes("QLA00001"), 0);
 }
 
 TEST_F(TwoKits, AnUnknownSerialNamesTheKitsThere) {
   auto driver = MakeLibftdiDriver();
-  RecordingReporter messages;
   ManualClock clock;
-  Kit kit(*driver, messages, clock);
-  const KitOpen open = kit.Open({0, "QLC00003"});
-  EXPECT_EQ(open.stage, KitOpen::Stage::NotOpened);
-  EXPECT_EQ(open.detail,
+  Kit kit(*driver, clock);
+  const Outcome<> open = kit.Open({0, "QLC00003"});
+  EXPECT_EQ(open.result, Result::NotOpened);
+  ASSERT_EQ(open.notices.List().size(), 1u);
+  EXPECT_EQ(open.notices.List()[0].message.text, "Error: Could not open a device");
+  EXPECT_EQ(open.notices.List()[0].message.detail,
             "No kit with the serial number QLC00003 is attached.\n"
             "The kits attached: QLA00001, QLB00002 (index 0 to 1).");
 }
