@@ -1,25 +1,21 @@
 #include "app/command_line.h"
 
-#include <optional>
-#include <string_view>
 #include <utility>
 
-#include "chip/config_register.h"
-#include "options/sim_bench_text.h"
+#include "options/driver_table.h"
+#include "options/kit_option_help.h"
 
 namespace quillon::app {
 namespace {
 
-// Either part name, in any letter case; gives the name as the kit spells it.
-bool ParseSimPart(std::string_view text, std::string& part) {
-  const std::optional<ChipPart> parsed = ParseChipPart(text);
-  if (parsed) part = NameOf(*parsed);
-  return parsed.has_value();
+ParseResult Only(ParseResult::Action action) {
+  ParseResult result;
+  result.action = action;
+  return result;
 }
 
 ParseResult Fail(std::string error) {
-  ParseResult result;
-  result.action = ParseResult::Action::Error;
+  ParseResult result = Only(ParseResult::Action::Error);
   result.error = std::move(error);
   return result;
 }
@@ -27,20 +23,16 @@ ParseResult Fail(std::string error) {
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") return Only(ParseResult::Action::Help);
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--version") return Only(ParseResult::Action::Version);
+  }
   ParseResult result;
-  bool indexGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      result.action = ParseResult::Action::Help;
-      return result;
-    }
-    if (arg == "--version") {
-      result.action = ParseResult::Action::Version;
-      return result;
-    }
-
-    // Options with a value: --name value or --name=value.
+    // --name value or --name=value.
     std::string name = arg;
     std::string value;
     bool hasValue = false;
@@ -49,99 +41,36 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(eq + 1);
       hasValue = true;
     }
-    if (name != "--driver" && name != "--sim-part" && name != "--trace" && name != "--device" && name != "--index" &&
-        name != "--sim-kits" && name != "--sim-kit") {
-      return Fail(arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
-                                         : "unexpected argument '" + arg + "'");
+    if (FindKitOption(name) == nullptr) {
+      return Fail(arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'");
     }
     if (!hasValue) {
       if (i + 1 >= args.size()) return Fail("option '" + name + "' needs a value");
       value = args[++i];
     }
-    if (name == "--driver") {
-      if (FindDriver(value) == nullptr) return Fail("unknown driver '" + value + "' (" + DriverNameList() + ")");
-      result.options.driver = value;
-    } else if (name == "--device") {
-      if (value.empty()) return Fail("option '--device' needs a serial number");
-      result.options.kit.serial = value;
-    } else if (name == "--index") {
-      long index = 0;
-      if (!ParseSimNumber(value, 0, 255, index)) return Fail("option '--index' needs a number from 0 to 255");
-      result.options.kit.index = static_cast<int>(index);
-      indexGiven = true;
-    } else if (name == "--sim-kits") {
-      long count = 0;
-      if (!ParseSimNumber(value, 1, kMaxSimKits, count)) {
-        return Fail("option '--sim-kits' needs a number from 1 to " + std::to_string(kMaxSimKits));
-      }
-      result.options.simKits = static_cast<int>(count);
-    } else if (name == "--sim-kit") {
-      result.options.simKitTexts.push_back(value);
-    } else if (name == "--trace") {
-      if (value.empty()) return Fail("option '--trace' needs a file name");
-      result.options.tracePath = value;
-    } else {
-      if (!ParseSimPart(value, result.options.simPart)) {
-        return Fail("unknown chip part '" + value + "' (ZT7410 or ZT7410C)");
-      }
-      result.options.simPartGiven = true;
-    }
+    if (std::string error = ReadKitOption(name, value, result.options); !error.empty()) return Fail(error);
   }
-  if (result.options.simPartGiven && result.options.driver != "sim") {
-    return Fail("option '--sim-part' applies to '--driver sim' only");
-  }
-  const bool simKitsGiven = result.options.simKits > 0 || !result.options.simKitTexts.empty();
-  if (simKitsGiven && result.options.driver != "sim") {
-    return Fail("options '--sim-kits' and '--sim-kit' apply to '--driver sim' only");
-  }
-  if (indexGiven && result.options.kit.BySerial()) return Fail("give either '--device' or '--index', not both");
-  std::string error;
-  MakeSimBench(result.options, error);
-  if (!error.empty()) return Fail("option '--sim-kit': " + error);
+  if (std::string error = CheckKitOptions(result.options); !error.empty()) return Fail(error);
   return result;
 }
 
-SimBench MakeSimBench(const Options& options, std::string& error) {
-  SimBench bench;
-  SimKitOptions base;
-  if (const auto part = ParseChipPart(options.simPart)) base.internalCap = *part == ChipPart::ZT7410C;
-  AddNumberedSimKits(bench, options.simKits, base);
-  for (const std::string& text : options.simKitTexts) {
-    error = ApplySimKitText(text, bench, base);
-    if (!error.empty()) break;
-  }
-  return bench;
-}
-
 std::string UsageText(const std::string& programName) {
-  std::string names;
-  std::string rows;
-  for (const DriverRow& row : DriverTable()) {
-    names += (names.empty() ? "" : "|") + std::string(row.name);
-    std::string name(row.name);
-    name.resize(9, ' ');
-    rows += "                      " + name + std::string(row.description) + "\n";
-  }
-  return "Usage: " + programName + " [--driver " + names + "] [--device SERIAL | --index N]\n"
-         "       [--sim-part ZT7410|ZT7410C] [--sim-kits N]\n"
-         "       [--sim-kit SERIAL[,key=value...]] [--trace FILE]\n"
+  std::string drivers;
+  for (const DriverRow& row : DriverTable()) drivers += (drivers.empty() ? "" : "|") + std::string(row.name);
+  return "Usage: " + programName + " [--driver " + drivers + "] [OPTION...]\n"
          "\n"
          "Control panel for the ZT7410 / ZT7410C timer evaluation kit.\n"
          "\n"
-         "Options:\n"
-         "  --driver NAME     how to reach the kit (default: " + std::string(DefaultDriverName()) + ")\n" +
-         rows +
-         "  --device SERIAL   open the kit with this USB serial number\n"
-         "  --index N         open the driver's kit number N (default: 0, the first)\n"
-         "  --sim-part PART   chip of the simulated kit: ZT7410 or ZT7410C (default)\n"
-         "  --sim-kits N      simulate N kits, serial numbers QSIM0001 to QSIM000N\n"
-         "  --sim-kit TEXT    a simulated kit by serial number, then part=, config=,\n"
-         "                    trim=, fail-write=, stuck=MASK:VALUE or flicker=\n"
-         "                    (comma-separated)\n"
-         "  --trace FILE      record every bus call to FILE, a waveform in VCD format\n"
-         "                    (GTKWave, PulseView)\n"
-         "  --help            show this help and exit\n"
-         "  --version         show the version and exit\n";
+         "Options:\n" +
+         KitChoiceHelp() + HelpLine("--help", "show this help and exit") +
+         HelpLine("--version", "show the version and exit") +
+         "\n"
+         "Simulated kit (with --driver sim only):\n" +
+         SimKitHelp() +
+         "\n"
+         "Four simulated kits, the second a ZT7410, and the panel on that one:\n"
+         "  " + programName + " --driver sim --sim-kits 4 --sim-kit QSIM0002,part=ZT7410 \\\n"
+         "      --device QSIM0002\n";
 }
 
 std::string VersionText() { return "Quillon 1.0.0.1 (ZT 7410C Demo Kit Ver:15.0729)\n"; }

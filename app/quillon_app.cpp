@@ -9,10 +9,10 @@
 
 #include "app/app_resources.h"
 #include "app/command_line.h"
-#include "app/driver_choice.h"
 #include "app/message_box_reporter.h"
 #include "app/quillon_dlg.h"
 #include "app/stop_signals.h"
+#include "options/make_driver.h"
 
 namespace quillon::app {
 
@@ -55,7 +55,7 @@ int RunQuillon(int argc, char** argv) {
   }
 
   SteadyClock clock;
-  DriverChoice choice = MakeDriver(parsed.options, clock);
+  MadeDriver choice = MakeDriver(parsed.options, clock);
   if (!choice.driver) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.error.c_str());
     return kUsageExitCode;

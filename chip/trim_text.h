@@ -10,6 +10,12 @@ namespace quillon {
 inline constexpr int kTrimMin = -127;
 inline constexpr int kTrimMax = 127;
 
+// The trim register holds the value plus this offset: code 0 is -127,
+// 127 is 0, 254 is +127.
+inline constexpr int kTrimCodeOffset = 127;
+constexpr int TrimCodeOf(int value) { return value + kTrimCodeOffset; }
+constexpr int TrimValueOf(int code) { return code - kTrimCodeOffset; }
+
 int ClampTrim(long long value);
 
 // "%4d": "   0", "  12", "-127".

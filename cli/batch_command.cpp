@@ -98,7 +98,7 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::FILE* out, c
 
   BatchPlan plan;
   plan.steps = invocation.steps;
-  plan.noWait = options.sim.noWait;
+  plan.noWait = options.simNoWait;
   plan.makeDriver = [&options, &inputs](Clock& clock) { return MakeSessionDriver(options, inputs.simState, clock); };
   plan.stopRequested = [&signals] { return signals.Pending(); };
 

@@ -1,6 +1,6 @@
 #include "cli/help_text.h"
 
-#include "options/driver_table.h"
+#include "options/kit_option_help.h"
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "0"
@@ -9,12 +9,6 @@
 namespace quillon::cli {
 
 std::string UsageText() {
-  std::string drivers;
-  for (const DriverRow& row : DriverTable()) {
-    std::string name(row.name);
-    name.resize(10, ' ');
-    drivers += "                         " + name + std::string(row.description) + "\n";
-  }
   return "Usage: quillonctl [OPTION...] STEP [STEP...]\n"
          "       quillonctl [OPTION...] list\n"
          "\n"
@@ -51,15 +45,12 @@ std::string UsageText() {
          "                         description, driver, and why a kit cannot be opened\n"
          "                           quillonctl list\n"
          "\n"
-         "Options:\n"
-         "  --driver NAME          how to reach the kit (default: " +
-         std::string(DefaultDriverName()) + ")\n" + drivers +
+         "Options:\n" +
+         KitChoiceHelp() +
          "                           quillonctl --driver d2xx read\n"
-         "  --device SERIAL        the kit with this USB serial number (default: the\n"
-         "                         first kit)\n"
          "                           quillonctl --device FT3ABC12 read\n"
-         "  --index N              the driver's kit number N, from 0\n"
          "                           quillonctl --index 1 read\n"
+         "                           quillonctl --trace bus.vcd trig pulse\n"
          "  --all                  the steps on every kit the driver lists, all at once\n"
          "                         (one thread per kit); the exit code is the worst of\n"
          "                         the kits' (2, then 1, 3, 4); progress on standard\n"
@@ -72,8 +63,6 @@ std::string UsageText() {
          "                         JSON Lines (the default) or CSV with a header line\n"
          "                           quillonctl --all --report batch.csv \\\n"
          "                             --report-format csv program --counter 1K\n"
-         "  --trace FILE           record every bus call to FILE, a VCD waveform\n"
-         "                           quillonctl --trace bus.vcd trig pulse\n"
          "  --json                 one JSON object per step on standard output\n"
          "                           quillonctl --json read\n"
          "  --quiet                print nothing but errors\n"
@@ -81,26 +70,12 @@ std::string UsageText() {
          "  --help                 show this help and exit\n"
          "  --version              show the version and exit\n"
          "\n"
-         "Simulated kit (with --driver sim only):\n"
-         "  --sim-part PART        the chip: ZT7410 or ZT7410C (default)\n"
-         "  --sim-config BYTE      what the configuration register holds (0 to 0x7F)\n"
-         "  --sim-trim N           what the trim holds, -127 to 127 (default 0)\n"
+         "Simulated kit (with --driver sim only):\n" +
+         SimKitHelp() +
          "  --sim-state FILE       keep the chip's registers in FILE: read at the start\n"
-         "                         when it exists (the options above override it),\n"
-         "                         written at the end\n"
-         "  --sim-fail-write N     the N-th bus write fails (the board is pulled out)\n"
-         "  --sim-fail-pin-read N  the N-th read of the bus lines fails\n"
-         "  --sim-stuck MASK:BITS  configuration bits in MASK always read as in BITS\n"
-         "  --sim-flicker MASK     configuration bits in MASK flip on every other read\n"
-         "  --sim-no-wait          time passes by the protocol's sleeps alone: no real waits\n"
-         "  --sim-latency-us N     every bus call waits N microseconds for real, as a USB\n"
-         "                         transfer does (1000 on a full-speed bus)\n"
-         "  --sim-kits N           N kits, serial numbers QSIM0001 to QSIM000N, each with\n"
-         "                         the chip and faults the options above give\n"
-         "  --sim-kit SERIAL[,KEY=VALUE...]\n"
-         "                         one kit by its serial number (a new one is added):\n"
-         "                         part=, config=, trim=, fail-write=N, stuck=MASK:BITS,\n"
-         "                         flicker=MASK\n"
+         "                         when it exists (--sim-part, --sim-config and\n"
+         "                         --sim-trim override it), written at the end\n"
+         "  --sim-no-wait          time passes by the protocol's sleeps alone\n"
          "                           quillonctl --driver sim --sim-kits 8 \\\n"
          "                             --sim-kit QSIM0003,fail-write=900 --all read\n"
          "                           quillonctl --driver sim --sim-part ZT7410 read\n"

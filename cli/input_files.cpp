@@ -34,7 +34,7 @@ Inputs PrepareInputs(Invocation& invocation) {
       if (!inputs.error.empty()) return inputs;
     }
   }
-  if (const std::string& path = invocation.options.sim.statePath; !path.empty()) {
+  if (const std::string& path = invocation.options.simStatePath; !path.empty()) {
     SimStateLoad loaded = LoadSimState(path);
     if (!loaded.error.empty()) {
       inputs.error = "--sim-state: " + loaded.error;

@@ -119,7 +119,7 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
 
   // On a simulated kit that does not wait, time moves by the sleeps alone.
   std::unique_ptr<Clock> clock;
-  if (invocation.options.sim.noWait) {
+  if (invocation.options.simNoWait) {
     clock = std::make_unique<ManualClock>();
   } else {
     clock = std::make_unique<SteadyClock>();
@@ -131,9 +131,9 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
   }
   const int exitCode = RunSession(invocation, *driver.driver, *clock, output, signals);
 
-  if (driver.sim && !invocation.options.sim.statePath.empty()) {
+  if (driver.sim && !invocation.options.simStatePath.empty()) {
     std::string error;
-    if (!SaveSimState(invocation.options.sim.statePath, StateOf(*driver.sim), driver.sim->Counts().writes, error)) {
+    if (!SaveSimState(invocation.options.simStatePath, StateOf(*driver.sim), driver.sim->Counts().writes, error)) {
       output.Error("--sim-state: " + error);
       return exitCode == kExitDone ? kExitUsage : exitCode;
     }

@@ -10,8 +10,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kTrimOffset = 127;
-
 }  // namespace
 
 SimStateLoad LoadSimState(const std::string& path) {
@@ -73,22 +71,12 @@ bool SaveSimState(const std::string& path, const SimState& state, int busWrites,
   return true;
 }
 
-SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimState>& kept) {
-  SimKitOptions options;
-  if (kept) {
-    options.internalCap = kept->part == ChipPart::ZT7410C;
-    options.config = static_cast<std::uint8_t>(kept->config & 0x7F);
-    options.trim = kept->trimCode;
-  }
-  if (setup.partGiven || !kept) options.internalCap = setup.part == ChipPart::ZT7410C;
-  if (setup.config) options.config = *setup.config;
-  if (setup.trim) options.trim = static_cast<std::uint8_t>(*setup.trim + kTrimOffset);
-  options.configFaults.stuckMask = setup.stuckMask;
-  options.configFaults.stuckValue = setup.stuckValue;
-  options.configFaults.flickerMask = setup.flickerMask;
-  options.faults.writes.at = setup.failWriteAt;
-  options.faults.pinReads.at = setup.failPinReadAt;
-  return options;
+SimKitOptions SimKitOf(const SimState& state) {
+  SimKitOptions kit;
+  kit.internalCap = state.part == ChipPart::ZT7410C;
+  kit.config = static_cast<std::uint8_t>(state.config & 0x7F);
+  kit.trim = state.trimCode;
+  return kit;
 }
 
 SimState StateOf(const SimKit& kit) {

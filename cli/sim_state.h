@@ -14,7 +14,6 @@
 #include <string>
 
 #include "chip/config_register.h"
-#include "cli/steps.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::cli {
@@ -35,9 +34,9 @@ SimStateLoad LoadSimState(const std::string& path);
 SimStateLoad ParseSimState(const std::string& text, const std::string& where);
 bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error);
 
-// The simulated kit the options and a kept state ask for: the state file's
-// chip, then what --sim-part, --sim-config and --sim-trim say.
-SimKitOptions MakeSimKitOptions(const SimSetup& setup, const std::optional<SimState>& kept);
+// The simulated kit as the state file left it; the options change it from
+// there (--sim-part, --sim-config and --sim-trim override what it holds).
+SimKitOptions SimKitOf(const SimState& state);
 
 // What the simulated kit holds now.
 SimState StateOf(const SimKit& kit);

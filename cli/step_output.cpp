@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "chip/trim_text.h"
+
 namespace quillon::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr int kTrimOffset = 127;
 
 std::string Hex(int byte) {
   char text[8];
@@ -64,7 +64,7 @@ std::string FormatJson(const StepReport& r) {
   if (r.programmed) doc["programmed"] = *r.programmed;
   if (r.trim) {
     doc["trim"] = *r.trim;
-    doc["trim_code"] = *r.trim + kTrimOffset;
+    doc["trim_code"] = TrimCodeOf(*r.trim);
   }
   if (r.trimSkipped) doc["trim_skipped"] = true;
   if (!r.level.empty()) {

@@ -1,14 +1,13 @@
 #include "cli/step_parser.h"
 
-#include <charconv>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <variant>
 
-#include "options/driver_table.h"
 #include "chip/trim_text.h"
-#include "options/sim_bench_text.h"
+#include "options/kit_options.h"
+#include "options/whole_number.h"
 
 namespace quillon::cli {
 namespace {
@@ -40,7 +39,6 @@ class Parser {
     for (const std::string& word : args_) {
       if (word == "--version") return Only(Invocation::Action::Version);
     }
-    result_.options.driver = std::string(DefaultDriverName());
     while (ok_ && at_ < args_.size()) {
       const std::string& word = args_[at_++];
       if (word.rfind("-", 0) == 0 && !(word.size() > 1 && word[1] >= '0' && word[1] <= '9')) {
@@ -140,35 +138,22 @@ class Parser {
     if (name == "--quiet") return flag(o.quiet);
     if (name == "--all") return flag(o.all);
     if (name == "--sim-no-wait") {
-      SimOption(name);
-      return flag(o.sim.noWait);
+      OwnSimOption(name);
+      return flag(o.simNoWait);
     }
-    static constexpr std::string_view kValued[] = {
-        "--driver",       "--trace",         "--sim-part",  "--sim-config", "--sim-trim",
-        "--sim-fail-write", "--sim-fail-pin-read", "--sim-stuck", "--sim-flicker", "--sim-state", "--save",
-        "--counter",      "--mode",          "--power",     "--trip",       "--from",
-        "--device",       "--index",         "--report",    "--report-format", "--sim-kits", "--sim-kit",
-        "--sim-latency-us"};
+    if (FindKitOption(name) != nullptr) {
+      if (!take()) return;
+      if (std::string error = ReadKitOption(name, value, o); !error.empty()) Fail(std::move(error));
+      return;
+    }
+    static constexpr std::string_view kValued[] = {"--sim-state", "--save", "--counter", "--mode", "--power",
+                                                   "--trip",      "--from", "--report",  "--report-format"};
     bool valued = false;
     for (std::string_view known : kValued) valued = valued || name == known;
     if (!valued) return Fail("unknown option '" + word + "'");
     if (!take()) return;
 
-    if (name == "--driver") {
-      if (FindDriver(value) == nullptr) return Fail("unknown driver '" + value + "' (" + DriverNameList() + ")");
-      o.driver = value;
-    } else if (name == "--trace") {
-      if (value.empty()) return Fail("option '--trace' needs a file name");
-      o.tracePath = value;
-    } else if (name == "--device") {
-      if (value.empty()) return Fail("option '--device' needs a serial number");
-      o.kit.serial = value;
-    } else if (name == "--index") {
-      long long number = 0;
-      if (!Number(name, value, 0, 255, number)) return;
-      o.kit.index = static_cast<int>(number);
-      indexGiven_ = true;
-    } else if (name == "--report") {
+    if (name == "--report") {
       if (value.empty()) return Fail("option '--report' needs a file name");
       o.reportPath = value;
     } else if (name == "--report-format") {
@@ -177,9 +162,10 @@ class Parser {
       }
       o.reportFormat = value == "csv" ? ReportFormat::Csv : ReportFormat::JsonLines;
       reportFormatGiven_ = true;
-    } else if (name.rfind("--sim-", 0) == 0) {
-      SimOption(name);
-      SimValue(name, value);
+    } else if (name == "--sim-state") {
+      OwnSimOption(name);
+      if (value.empty()) return Fail("option '--sim-state' needs a file name");
+      o.simStatePath = value;
     } else if (name == "--save") {
       ReadStep* read = StepOf<ReadStep>(name, "read");
       if (read == nullptr) return;
@@ -219,73 +205,16 @@ class Parser {
     program->fromPath = value;
   }
 
-  void SimOption(const std::string& name) {
-    result_.options.simGiven = true;
-    if (firstSimOption_.empty()) firstSimOption_ = name;
-  }
-
-  bool Number(const std::string& name, const std::string& value, long long min, long long max,
-              long long& number) {
-    if (!ParseWholeNumber(value, number) || number < min || number > max) {
-      Fail("option '" + name + "': '" + value + "' is not a whole number from " + std::to_string(min) + " to " +
-           std::to_string(max));
-      return false;
-    }
-    return true;
-  }
-
-  void SimValue(const std::string& name, const std::string& value) {
-    SimSetup& sim = result_.options.sim;
-    long long number = 0;
-    if (name == "--sim-part") {
-      const auto part = ParseChipPart(value);
-      if (!part) return Fail("option '--sim-part': unknown chip part '" + value + "' (ZT7410 or ZT7410C)");
-      sim.part = *part;
-      sim.partGiven = true;
-    } else if (name == "--sim-config") {
-      if (Number(name, value, 0, 0x7F, number)) sim.config = static_cast<std::uint8_t>(number);
-    } else if (name == "--sim-trim") {
-      if (Number(name, value, kTrimMin, kTrimMax, number)) sim.trim = static_cast<int>(number);
-    } else if (name == "--sim-fail-write") {
-      if (Number(name, value, 1, 1'000'000, number)) sim.failWriteAt = static_cast<int>(number);
-    } else if (name == "--sim-fail-pin-read") {
-      if (Number(name, value, 1, 1'000'000, number)) sim.failPinReadAt = static_cast<int>(number);
-    } else if (name == "--sim-stuck") {
-      const auto colon = value.find(':');
-      long long mask = 0;
-      long long bits = 0;
-      if (colon == std::string::npos || !ParseWholeNumber(value.substr(0, colon), mask) ||
-          !ParseWholeNumber(value.substr(colon + 1), bits) || mask < 1 || mask > 0x7F || bits < 0 || bits > 0xFF) {
-        return Fail("option '--sim-stuck': '" + value + "' is not MASK:VALUE (for example 0x08:0)");
-      }
-      sim.stuckMask = static_cast<std::uint8_t>(mask);
-      sim.stuckValue = static_cast<std::uint8_t>(bits & mask);
-    } else if (name == "--sim-flicker") {
-      if (Number(name, value, 1, 0x7F, number)) sim.flickerMask = static_cast<std::uint8_t>(number);
-    } else if (name == "--sim-state") {
-      if (value.empty()) return Fail("option '--sim-state' needs a file name");
-      sim.statePath = value;
-    } else if (name == "--sim-kits") {
-      if (Number(name, value, 1, kMaxSimKits, number)) sim.kits = static_cast<int>(number);
-    } else if (name == "--sim-kit") {
-      SimBench scratch;  // the text alone; which kit it changes shows when the bench is made
-      if (const std::string error = ApplySimKitText(value, scratch, {}); !error.empty()) {
-        return Fail("option '--sim-kit': " + error);
-      }
-      sim.kitTexts.push_back(value);
-    } else if (name == "--sim-latency-us") {
-      if (Number(name, value, 0, 1'000'000, number)) sim.latencyMicros = static_cast<long>(number);
-    } else {
-      Fail("unknown option '" + name + "'");
-    }
+  // quillonctl's own --sim-... options apply to --driver sim only, as the shared ones do.
+  void OwnSimOption(const std::string& name) {
+    if (result_.options.firstSimOption.empty()) result_.options.firstSimOption = name;
   }
 
   void Check() {
     const Options& o = result_.options;
     if (o.json && o.quiet) return Fail("options '--json' and '--quiet' exclude each other");
-    if (o.simGiven && o.driver != "sim") return Fail("option '" + firstSimOption_ + "' applies to '--driver sim' only");
-    if (indexGiven_ && o.kit.BySerial()) return Fail("options '--device' and '--index' exclude each other");
-    if (o.all && (indexGiven_ || o.kit.BySerial())) {
+    if (std::string error = CheckKitOptions(o); !error.empty()) return Fail(std::move(error));
+    if (o.all && (o.indexGiven || o.kit.BySerial())) {
       return Fail("option '--all' takes every kit; give no '--device' or '--index' with it");
     }
     if (!o.all && (!o.reportPath.empty() || reportFormatGiven_)) {
@@ -293,13 +222,13 @@ class Parser {
     }
     if (reportFormatGiven_ && o.reportPath.empty()) return Fail("option '--report-format' needs '--report FILE'");
     if (o.all && !o.tracePath.empty()) return Fail("option '--trace' records one kit; it does not go with '--all'");
-    if (!o.sim.statePath.empty() && (o.all || o.sim.SeveralKits())) {
+    if (!o.simStatePath.empty() && (o.all || o.sim.SeveralKits())) {
       return Fail("option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or "
                   "'--sim-kit'");
     }
     if (list_) {
       if (!result_.steps.empty()) return Fail("'list' takes no steps");
-      if (o.all || indexGiven_ || o.kit.BySerial()) return Fail("'list' shows every kit; give no '--all', '--device' or '--index' with it");
+      if (o.all || o.indexGiven || o.kit.BySerial()) return Fail("'list' shows every kit; give no '--all', '--device' or '--index' with it");
       if (o.quiet) return Fail("'list' prints the kits; '--quiet' would leave nothing");
       result_.action = Invocation::Action::List;
       return;
@@ -334,33 +263,11 @@ class Parser {
   std::size_t at_ = 0;
   bool ok_ = true;
   Invocation result_;
-  std::string firstSimOption_;
   bool list_ = false;
-  bool indexGiven_ = false;
   bool reportFormatGiven_ = false;
 };
 
 }  // namespace
-
-bool ParseWholeNumber(const std::string& text, long long& value) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
-    negative = digits[0] == '-';
-    digits.remove_prefix(1);
-  }
-  int base = 10;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    digits.remove_prefix(2);
-  }
-  if (digits.empty() || digits[0] == '-' || digits[0] == '+') return false;
-  long long parsed = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed, base);
-  if (error != std::errc() || end != digits.data() + digits.size()) return false;
-  value = negative ? -parsed : parsed;
-  return true;
-}
 
 Invocation ParseInvocation(const std::vector<std::string>& args) { return Parser(args).Run(); }
 

@@ -17,8 +17,4 @@ namespace quillon::cli {
 // args excludes the program name.
 Invocation ParseInvocation(const std::vector<std::string>& args);
 
-// A whole number in decimal, or in hex with 0x; the whole text must be
-// the number.
-bool ParseWholeNumber(const std::string& text, long long& value);
-
 }  // namespace quillon::cli

@@ -3,15 +3,14 @@
 // steps, in the order they run on one kit. The parser (step_parser.h) makes
 // these from the arguments and the runner (step_runner.h) carries them out.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "chip/config_register.h"
-#include "chip/kit.h"
 #include "chip/settings_file.h"
+#include "options/kit_options.h"
 
 namespace quillon::cli {
 
@@ -55,39 +54,18 @@ struct PinStep {
 
 using Step = std::variant<ReadStep, ProgramStep, TrimStep, TrimReadStep, PowerStep, PinStep>;
 
-// How the simulated kit starts, for tests and trials without a board.
-struct SimSetup {
-  ChipPart part = ChipPart::ZT7410C;
-  std::optional<std::uint8_t> config;  // bits 0-6
-  std::optional<int> trim;             // -127..127
-  int failWriteAt = 0;                 // this bus write fails (1-based); 0: none
-  int failPinReadAt = 0;               // this pin read fails (1-based); 0: none
-  std::uint8_t stuckMask = 0;          // configuration bits that read as stuckValue
-  std::uint8_t stuckValue = 0;
-  std::uint8_t flickerMask = 0;        // configuration bits that flip on every other read
-  std::string statePath;               // registers kept between calls
-  bool noWait = false;                 // time moves by the sleeps alone
-  bool partGiven = false;
-  int kits = 0;                        // --sim-kits: this many kits, QSIM0001...
-  std::vector<std::string> kitTexts;   // --sim-kit SERIAL,key=value...: one kit each
-  long latencyMicros = 0;              // a real wait on every bus call
-
-  bool SeveralKits() const { return kits > 0 || !kitTexts.empty(); }
-};
-
 enum class ReportFormat { JsonLines, Csv };
 
-struct Options {
-  std::string driver;  // a name of the driver table
-  std::string tracePath;
+// The kit options both programs share (options/kit_options.h), then
+// quillonctl's own.
+struct Options : KitOptions {
   bool json = false;
   bool quiet = false;
-  SimSetup sim;
-  bool simGiven = false;  // any --sim-... option
-  KitSelector kit;        // --device SERIAL or --index N; the first kit by default
-  bool all = false;       // --all: the steps on every kit the driver lists, at once
+  bool all = false;        // --all: the steps on every kit the driver lists, at once
   std::string reportPath;  // --report FILE: one record per kit of --all
   ReportFormat reportFormat = ReportFormat::JsonLines;
+  std::string simStatePath;  // --sim-state FILE: the simulated kit's registers, kept between calls
+  bool simNoWait = false;    // --sim-no-wait: time moves by the sleeps alone
 };
 
 struct Invocation {

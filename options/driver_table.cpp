@@ -5,14 +5,22 @@
 
 #include "link/d2xx_library_driver.h"
 #include "link/libftdi_driver.h"
-#include "link/trace_driver.h"
 #include "sim/sim_kit.h"
 
 namespace quillon {
 namespace {
 
-MadeDriver Made(std::unique_ptr<Driver> driver) { return MadeDriver{std::move(driver), {}}; }
-MadeDriver Failed(std::string error) { return MadeDriver{nullptr, std::move(error)}; }
+MadeDriver Made(std::unique_ptr<Driver> driver) {
+  MadeDriver made;
+  made.driver = std::move(driver);
+  return made;
+}
+
+MadeDriver Failed(std::string error) {
+  MadeDriver made;
+  made.error = std::move(error);
+  return made;
+}
 
 MadeDriver MakeD2xx(const DriverSettings&) {
   // The platform's library name, found by the loader's normal search
@@ -26,13 +34,11 @@ MadeDriver MakeLibftdi(const DriverSettings&) {
 }
 
 MadeDriver MakeSim(const DriverSettings& settings) {
-  SimBench bench = settings.simBench;
-  if (bench.kits.empty()) {
-    SimKitOptions options;
-    options.internalCap = settings.simPart == ChipPart::ZT7410C;
-    bench.kits.push_back(options);
-  }
-  return Made(std::make_unique<SimKit>(std::move(bench), settings.clock));
+  auto kit = std::make_unique<SimKit>(settings.simBench, settings.clock);
+  SimKit* sim = kit.get();
+  MadeDriver made = Made(std::move(kit));
+  made.sim = sim;
+  return made;
 }
 
 constexpr std::array kRows = {
@@ -67,17 +73,6 @@ std::string DriverNameList() {
     list += kRows[i].name;
   }
   return list;
-}
-
-MadeDriver MakeDriver(std::string_view name, const DriverSettings& settings, const std::string& tracePath) {
-  const DriverRow* row = FindDriver(name);
-  if (row == nullptr) return Failed("unknown driver '" + std::string(name) + "' (" + DriverNameList() + ")");
-  MadeDriver base = row->make(settings);
-  if (!base.driver || tracePath.empty()) return base;
-  std::string error;
-  std::unique_ptr<Driver> traced = TraceDriver::Create(std::move(base.driver), settings.clock, tracePath, error);
-  if (!traced) return Failed(error);
-  return Made(std::move(traced));
 }
 
 }  // namespace quillon

@@ -2,14 +2,14 @@
 // Every driver the kit can be reached through, as one table: its name on
 // the command line, one line for --help, and how to make it. Both command
 // lines take --driver and write their help from here; adding a driver is
-// its own file and one row in driver_table.cpp.
+// its own file and one row in driver_table.cpp. make_driver.h makes the
+// driver the options ask for.
 
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "chip/config_register.h"
 #include "link/clock.h"
 #include "link/driver.h"
 #include "sim/sim_kit.h"
@@ -18,14 +18,15 @@ namespace quillon {
 
 // What a driver may need to be made.
 struct DriverSettings {
-  Clock& clock;                            // the session's time (the simulated kit runs on it)
-  ChipPart simPart = ChipPart::ZT7410C;    // the simulated kit's chip
-  SimBench simBench = {};                  // several simulated kits; none: one of simPart
+  Clock& clock;        // the session's time (the simulated kit runs on it)
+  SimBench simBench;   // the simulated kits (make_driver.h makes it from the options)
 };
 
 struct MadeDriver {
   std::unique_ptr<Driver> driver;  // null when error is set
   std::string error;               // one line for the user
+  SimKit* sim = nullptr;           // --driver sim: the simulated kit within driver, to look at afterwards
+  bool badTrace = false;           // the error is the trace file's (a usage error), not the driver's
 };
 
 struct DriverRow {
@@ -42,9 +43,5 @@ std::string_view DefaultDriverName();
 
 // "d2xx, libftdi or sim", for messages.
 std::string DriverNameList();
-
-// The driver of that name with a bus trace around it when tracePath is not
-// empty (the file is written before anything touches the bus).
-MadeDriver MakeDriver(std::string_view name, const DriverSettings& settings, const std::string& tracePath = {});
 
 }  // namespace quillon

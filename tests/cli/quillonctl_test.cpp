@@ -350,7 +350,7 @@ TEST_F(Quillonctl, HelpListsEveryStepOptionAndExitCode) {
                            "sim       a simulated kit, no board needed", "--trace FILE", "--json", "--quiet",
                            "--version", "Simulated kit (with --driver sim only):", "--sim-part PART",
                            "--sim-config BYTE", "--sim-trim N", "--sim-state FILE", "--sim-fail-write N",
-                           "--sim-fail-pin-read N", "--sim-stuck MASK:BITS", "--sim-flicker MASK", "--sim-no-wait",
+                           "--sim-fail-pin-read N", "--sim-stuck MASK:VALUE", "--sim-flicker MASK", "--sim-no-wait",
                            "quillonctl power on read trim 12 trim read", "  0  done\n", "  2  usage",
                            "  3  what was read back differs", "  4  trim on a part without"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;

@@ -89,23 +89,17 @@ const ErrorCase kErrorCases[] = {
     {{"read", "--driver", "usb"}, "unknown driver 'usb' (d2xx, libftdi or sim)"},
     {{"read", "--driver"}, "option '--driver' needs a value"},
     {{"read", "--json", "--quiet"}, "options '--json' and '--quiet' exclude each other"},
-    {{"read", "--sim-config", "3"}, "option '--sim-config' applies to '--driver sim' only"},
-    {{"--driver", "sim", "--sim-config", "0x80", "read"},
-     "option '--sim-config': '0x80' is not a whole number from 0 to 127"},
-    {{"--driver", "sim", "--sim-trim", "200", "read"},
-     "option '--sim-trim': '200' is not a whole number from -127 to 127"},
-    {{"--driver", "sim", "--sim-fail-write", "0", "read"},
-     "option '--sim-fail-write': '0' is not a whole number from 1 to 1000000"},
-    {{"--driver", "sim", "--sim-stuck", "8", "read"}, "option '--sim-stuck': '8' is not MASK:VALUE (for example 0x08:0)"},
-    {{"--driver", "sim", "--sim-part", "ZT555", "read"},
-     "option '--sim-part': unknown chip part 'ZT555' (ZT7410 or ZT7410C)"},
+    // quillonctl's own simulated-kit options go with --driver sim only, as the shared ones do.
+    {{"--sim-state", "s.json", "read"}, "option '--sim-state' applies to '--driver sim' only"},
+    {{"read", "--sim-no-wait", "--sim-part", "ZT7410"}, "option '--sim-no-wait' applies to '--driver sim' only"},
+    {{"--driver", "sim", "--sim-state=", "read"}, "option '--sim-state' needs a file name"},
+    {{"--driver", "sim", "--sim-no-wait=1", "read"}, "option '--sim-no-wait' takes no value"},
+    // A kit option's value is the next word, even a step's.
+    {{"--index", "read"}, "option '--index': 'read' is not a whole number from 0 to 255"},
     {{"power", "off", "read"},
      "step 'read' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
     {{"power", "off", "trim", "3"},
      "step 'trim 3' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
-    {{"--device", "A", "--index", "1", "read"}, "options '--device' and '--index' exclude each other"},
-    {{"--index", "256", "read"}, "option '--index': '256' is not a whole number from 0 to 255"},
-    {{"--device=", "read"}, "option '--device' needs a serial number"},
     {{"--all", "--device", "A", "read"}, "option '--all' takes every kit; give no '--device' or '--index' with it"},
     {{"--report", "r.jsonl", "read"}, "options '--report' and '--report-format' belong to '--all'"},
     {{"--all", "--report-format", "csv", "read"}, "option '--report-format' needs '--report FILE'"},
@@ -115,10 +109,6 @@ const ErrorCase kErrorCases[] = {
     {{"--all", "read", "--save", "a.json"}, "option '--save' writes one file; it does not go with '--all'"},
     {{"--driver", "sim", "--sim-kits", "2", "--sim-state", "s.json", "read"},
      "option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or '--sim-kit'"},
-    {{"--driver", "sim", "--sim-kits", "65", "read"}, "option '--sim-kits': '65' is not a whole number from 1 to 64"},
-    {{"--driver", "sim", "--sim-kit", "A,trim=300", "read"},
-     "option '--sim-kit': A: trim must be from -127 to 127, not '300'"},
-    {{"--sim-kits", "2", "read"}, "option '--sim-kits' applies to '--driver sim' only"},
     {{"list", "read"}, "'list' takes no steps"},
     {{"--index", "1", "list"}, "'list' shows every kit; give no '--all', '--device' or '--index' with it"},
     {{"--quiet", "list"}, "'list' prints the kits; '--quiet' would leave nothing"},
@@ -160,27 +150,33 @@ TEST(CliOptions, ChoosesKitsAndBatches) {
   EXPECT_TRUE(all.options.all);
   EXPECT_EQ(all.options.reportPath, "r.csv");
   EXPECT_EQ(all.options.reportFormat, ReportFormat::Csv);
-  EXPECT_EQ(all.options.sim.kitTexts, (std::vector<std::string>{"A,part=ZT7410", "B"}));
+  ASSERT_EQ(all.options.sim.named.size(), 2u);
+  EXPECT_EQ(all.options.sim.named[0].serial, "A");
+  EXPECT_EQ(all.options.sim.named[0].changes.part, ChipPart::ZT7410);
+  EXPECT_EQ(all.options.sim.named[1].serial, "B");
   EXPECT_EQ(all.options.sim.latencyMicros, 1000);
 }
 
 TEST(CliOptions, TakesEveryOptionAnywhereOnTheLine) {
   const Invocation i = ParseInvocation({"--driver", "sim", "read", "--sim-part", "zt7410", "--sim-config", "0x2D",
                                         "--sim-trim", "-5", "--sim-fail-write=7", "--sim-fail-pin-read", "3",
-                                        "--sim-stuck", "0x08:0xFF", "--sim-flicker", "0x21", "--sim-state", "s.json", "--sim-no-wait",
-                                        "--trace", "t.vcd", "--json"});
+                                        "--sim-stuck", "0x08:0x0F", "--sim-flicker", "0x21", "--sim-state", "s.json",
+                                        "--sim-no-wait", "--trace", "t.vcd", "--json"});
   ASSERT_EQ(i.action, Invocation::Action::Run) << i.error;
   EXPECT_EQ(i.options.driver, "sim");
-  EXPECT_EQ(i.options.sim.part, ChipPart::ZT7410);
-  EXPECT_EQ(i.options.sim.config, 0x2D);
-  EXPECT_EQ(i.options.sim.trim, -5);
-  EXPECT_EQ(i.options.sim.failWriteAt, 7);
-  EXPECT_EQ(i.options.sim.failPinReadAt, 3);
-  EXPECT_EQ(i.options.sim.stuckMask, 0x08);
-  EXPECT_EQ(i.options.sim.stuckValue, 0x08);  // only the bits of the mask
-  EXPECT_EQ(i.options.sim.flickerMask, 0x21);
-  EXPECT_EQ(i.options.sim.statePath, "s.json");
-  EXPECT_TRUE(i.options.sim.noWait);
+  const SimKitChanges& base = i.options.sim.base;
+  EXPECT_EQ(base.part, ChipPart::ZT7410);
+  EXPECT_EQ(base.config, 0x2D);
+  EXPECT_EQ(base.trim, -5);
+  EXPECT_EQ(base.failWriteAt, 7);
+  EXPECT_EQ(base.failPinReadAt, 3);
+  ASSERT_TRUE(base.stuck);
+  EXPECT_EQ(base.stuck->mask, 0x08);
+  EXPECT_EQ(base.stuck->value, 0x08);  // only the bits of the mask
+  EXPECT_EQ(base.flickerMask, 0x21);
+  EXPECT_EQ(i.options.firstSimOption, "--sim-part");
+  EXPECT_EQ(i.options.simStatePath, "s.json");
+  EXPECT_TRUE(i.options.simNoWait);
   EXPECT_EQ(i.options.tracePath, "t.vcd");
   EXPECT_TRUE(i.options.json);
   EXPECT_FALSE(i.options.quiet);
@@ -191,25 +187,6 @@ TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(ParseInvocation({"-h"}).action, Invocation::Action::Help);
   EXPECT_EQ(ParseInvocation({"bogus", "--version"}).action, Invocation::Action::Version);
   EXPECT_EQ(ParseInvocation({"--version", "--help"}).action, Invocation::Action::Help);
-}
-
-struct NumberCase {
-  const char* text;
-  bool ok;
-  long long value;
-};
-
-TEST(CliNumbers, AreWholeDecimalOrHexNumbers) {
-  const NumberCase cases[] = {{"0", true, 0},       {"-12", true, -12}, {"+12", true, 12}, {"0x2D", true, 45},
-                              {"0X2d", true, 45},   {"", false, 0},     {"-", false, 0},   {"0x", false, 0},
-                              {"12 ", false, 0},    {"1.5", false, 0},  {"--1", false, 0}, {"0x-1", false, 0}};
-  for (const NumberCase& c : cases) {
-    long long value = 0;
-    EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(value, c.value) << c.text;
-    }
-  }
 }
 
 }  // namespace

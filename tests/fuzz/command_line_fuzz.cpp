@@ -1,6 +1,8 @@
 // The panel's command line: any arguments give exactly one of run, help,
-// version or a one-line usage error; a line that runs names a driver of the
-// table and a chip part, and says the same again when written out afresh.
+// version or a one-line usage error; a line that runs holds kit options
+// within their rules and says the same again when written out afresh; and
+// quillonctl, given the same kit options (after a step), answers alike:
+// the same options, or the same error.
 //
 // Input: the arguments, separated by zero bytes.
 
@@ -11,22 +13,47 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "options/driver_table.h"
+#include "cli/step_parser.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/kit_option_words.h"
 
 namespace {
 
-using quillon::app::Options;
 using quillon::app::ParseCommandLine;
 using quillon::app::ParseResult;
-
-bool SameOptions(const Options& a, const Options& b) {
-  return a.driver == b.driver && a.simPart == b.simPart && a.simPartGiven == b.simPartGiven &&
-         a.tracePath == b.tracePath;
-}
+using quillon::cli::Invocation;
 
 bool Same(const ParseResult& a, const ParseResult& b) {
-  return a.action == b.action && a.error == b.error && SameOptions(a.options, b.options);
+  return a.action == b.action && a.error == b.error && a.options == b.options;
+}
+
+// The errors of words the panel does not take; quillonctl may take them
+// (its own options, its steps), so its answer is another.
+bool PanelOnlyError(const std::string& error) {
+  return error.rfind("unknown option '", 0) == 0 || error.rfind("unexpected argument '", 0) == 0;
+}
+
+void CheckQuillonctlAgrees(const std::vector<std::string>& args, const ParseResult& panel) {
+  std::vector<std::string> line = {"read"};
+  line.insert(line.end(), args.begin(), args.end());
+  const Invocation call = quillon::cli::ParseInvocation(line);
+  switch (panel.action) {
+    case ParseResult::Action::Help:
+      FUZZ_CHECK(call.action == Invocation::Action::Help);
+      break;
+    case ParseResult::Action::Version:
+      FUZZ_CHECK(call.action == Invocation::Action::Version);
+      break;
+    case ParseResult::Action::Run:
+      FUZZ_CHECK(call.action == Invocation::Action::Run);
+      FUZZ_CHECK(static_cast<const quillon::KitOptions&>(call.options) == panel.options);
+      break;
+    case ParseResult::Action::Error:
+      if (PanelOnlyError(panel.error)) break;
+      FUZZ_CHECK(call.action == Invocation::Action::Error);
+      FUZZ_CHECK(call.error == panel.error);
+      break;
+  }
 }
 
 }  // namespace
@@ -36,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> args = quillon::fuzz::SplitAtZeros(data, size, 16);
   const ParseResult result = ParseCommandLine(args);
   FUZZ_CHECK(Same(result, ParseCommandLine(args)));
+  CheckQuillonctlAgrees(args, result);
 
   auto any = [&args](auto predicate) { return std::any_of(args.begin(), args.end(), predicate); };
   switch (result.action) {
@@ -44,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // One line, unless an argument quoted in it brought a line break.
       const bool argBreaks = any([](const std::string& a) { return a.find('\n') != std::string::npos; });
       FUZZ_CHECK(argBreaks || result.error.find('\n') == std::string::npos);
+      FUZZ_CHECK(!any([](const std::string& a) { return a == "--help" || a == "-h" || a == "--version"; }));
       break;
     }
     case ParseResult::Action::Help:
@@ -51,20 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case ParseResult::Action::Version:
       FUZZ_CHECK(any([](const std::string& a) { return a == "--version"; }));
+      FUZZ_CHECK(!any([](const std::string& a) { return a == "--help" || a == "-h"; }));
       break;
     case ParseResult::Action::Run: {
-      const Options& o = result.options;
       FUZZ_CHECK(result.error.empty());
-      FUZZ_CHECK(quillon::FindDriver(o.driver) != nullptr);
-      FUZZ_CHECK(o.simPart == "ZT7410" || o.simPart == "ZT7410C");
-      FUZZ_CHECK(!o.simPartGiven || o.driver == "sim");
-      // The same options written out in full (both spellings) read back as they were.
-      std::vector<std::string> again = {"--driver", o.driver};
-      if (o.simPartGiven) again.push_back("--sim-part=" + o.simPart);
-      if (!o.tracePath.empty()) again.insert(again.end(), {"--trace", o.tracePath});
-      const ParseResult reread = ParseCommandLine(again);
+      quillon::fuzz::CheckKitChoice(result.options);
+      // The same options written out in full read back as they were.
+      const ParseResult reread = ParseCommandLine(quillon::fuzz::KitOptionWords(result.options));
       FUZZ_CHECK(reread.action == ParseResult::Action::Run);
-      FUZZ_CHECK(SameOptions(reread.options, o));
+      FUZZ_CHECK(quillon::fuzz::SameKitChoice(reread.options, result.options));
       break;
     }
   }

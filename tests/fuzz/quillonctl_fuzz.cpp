@@ -1,8 +1,9 @@
 // quillonctl's command line: any words give exactly one of run, help,
 // version or an error; a call that runs holds only valid values (a driver
 // of the table, trims within -127..127, register values within their bits,
-// a program step with either a file or fields) and reads back the same
-// when written out afresh; a whole number it accepts reads back as itself.
+// at most 64 simulated kits, a program step with either a file or fields)
+// and reads back the same when written out afresh; a whole number it
+// accepts reads back as itself.
 //
 // Input: the words, separated by zero bytes.
 
@@ -13,11 +14,13 @@
 #include <variant>
 #include <vector>
 
-#include "options/driver_table.h"
 #include "chip/trim_text.h"
 #include "cli/step_parser.h"
 #include "cli/steps.h"
+#include "options/driver_table.h"
+#include "options/whole_number.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/kit_option_words.h"
 
 namespace {
 
@@ -74,33 +77,14 @@ std::string Joined(const std::vector<std::string>& words) {
 // The whole call written out again: every option in full, then the steps.
 std::vector<std::string> WrittenOut(const Invocation& call) {
   const Options& o = call.options;
-  std::vector<std::string> words = {"--driver", o.driver};
-  if (!o.tracePath.empty()) words.push_back("--trace=" + o.tracePath);
+  std::vector<std::string> words = fuzz::KitOptionWords(o);
   if (o.json) words.push_back("--json");
   if (o.quiet) words.push_back("--quiet");
-  if (o.kit.BySerial()) words.push_back("--device=" + o.kit.serial);
-  if (o.kit.index != 0) words.push_back("--index=" + std::to_string(o.kit.index));
   if (o.all) words.push_back("--all");
   if (!o.reportPath.empty()) words.push_back("--report=" + o.reportPath);
   if (o.reportFormat == ReportFormat::Csv) words.push_back("--report-format=csv");
-  const SimSetup& sim = o.sim;
-  auto number = [&words](const char* option, long long value) {
-    words.insert(words.end(), {option, std::to_string(value)});
-  };
-  if (sim.partGiven) words.insert(words.end(), {"--sim-part", std::string(NameOf(sim.part))});
-  if (sim.config) number("--sim-config", *sim.config);
-  if (sim.trim) number("--sim-trim", *sim.trim);
-  if (sim.failWriteAt != 0) number("--sim-fail-write", sim.failWriteAt);
-  if (sim.failPinReadAt != 0) number("--sim-fail-pin-read", sim.failPinReadAt);
-  if (sim.stuckMask != 0) {
-    words.insert(words.end(), {"--sim-stuck", std::to_string(sim.stuckMask) + ":" + std::to_string(sim.stuckValue)});
-  }
-  if (sim.flickerMask != 0) number("--sim-flicker", sim.flickerMask);
-  if (!sim.statePath.empty()) words.insert(words.end(), {"--sim-state", sim.statePath});
-  if (sim.noWait) words.push_back("--sim-no-wait");
-  if (sim.kits != 0) number("--sim-kits", sim.kits);
-  for (const std::string& kit : sim.kitTexts) words.push_back("--sim-kit=" + kit);
-  if (sim.latencyMicros != 0) number("--sim-latency-us", sim.latencyMicros);
+  if (!o.simStatePath.empty()) words.insert(words.end(), {"--sim-state", o.simStatePath});
+  if (o.simNoWait) words.push_back("--sim-no-wait");
   if (call.action == Invocation::Action::List) words.push_back("list");
   for (const Step& step : call.steps) {
     const std::vector<std::string> stepWords = Words(step);
@@ -110,27 +94,23 @@ std::vector<std::string> WrittenOut(const Invocation& call) {
 }
 
 bool SameCall(const Invocation& a, const Invocation& b) {
-  if (a.action != b.action || a.error != b.error || WrittenOut(a) != WrittenOut(b)) return false;
-  return a.options.simGiven == b.options.simGiven;
+  return a.action == b.action && a.error == b.error && WrittenOut(a) == WrittenOut(b) &&
+         fuzz::SameKitChoice(a.options, b.options);
+}
+
+bool Identical(const Invocation& a, const Invocation& b) {
+  return SameCall(a, b) && a.options.firstSimOption == b.options.firstSimOption;
 }
 
 void CheckValid(const Invocation& call) {
   const Options& o = call.options;
   FUZZ_CHECK(call.error.empty());
   FUZZ_CHECK(!call.steps.empty());
-  FUZZ_CHECK(FindDriver(o.driver) != nullptr);
   FUZZ_CHECK(!(o.json && o.quiet));
-  const SimSetup& sim = o.sim;
-  const bool anySim = sim.partGiven || sim.config || sim.trim || sim.failWriteAt != 0 || sim.failPinReadAt != 0 ||
-                      sim.stuckMask != 0 || sim.flickerMask != 0 || !sim.statePath.empty() || sim.noWait ||
-                      sim.SeveralKits() || sim.latencyMicros != 0;
-  FUZZ_CHECK(anySim == o.simGiven);
-  FUZZ_CHECK(!o.simGiven || o.driver == "sim");
-  FUZZ_CHECK(!sim.config || *sim.config <= 0x7F);
-  FUZZ_CHECK(!sim.trim || (*sim.trim >= kTrimMin && *sim.trim <= kTrimMax));
-  FUZZ_CHECK(sim.failWriteAt >= 0 && sim.failPinReadAt >= 0);
-  FUZZ_CHECK(sim.stuckMask <= 0x7F && (sim.stuckValue & ~sim.stuckMask) == 0);
-  FUZZ_CHECK(sim.flickerMask <= 0x7F);
+  fuzz::CheckKitChoice(o);
+  const bool anySim = !(o.sim == SimOptions{}) || !o.simStatePath.empty() || o.simNoWait;
+  FUZZ_CHECK(!anySim || !o.firstSimOption.empty());
+  FUZZ_CHECK(o.simStatePath.empty() || !o.sim.SeveralKits());
 
   bool supplyOn = true;
   for (const Step& step : call.steps) {
@@ -167,16 +147,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   const std::vector<std::string> args = fuzz::SplitAtZeros(data, size, 24);
 
-  // A whole number that is accepted reads back the same in decimal.
+  // A whole number that is accepted reads back the same in decimal, and
+  // was nothing but a sign, digits and 0x, within the length.
   long long number = 0;
   if (ParseWholeNumber(args[0], number)) {
     long long again = 0;
     FUZZ_CHECK(ParseWholeNumber(std::to_string(number), again) && again == number);
     FUZZ_CHECK(args[0].find_first_not_of("+-0123456789abcdefABCDEFxX") == std::string::npos);
+    FUZZ_CHECK(args[0].size() <= kMaxNumberLength);
   }
 
   const Invocation call = ParseInvocation(args);
-  FUZZ_CHECK(SameCall(call, ParseInvocation(args)));
+  FUZZ_CHECK(Identical(call, ParseInvocation(args)));
   auto any = [&args](const char* a, const char* b) {
     return std::any_of(args.begin(), args.end(), [&](const std::string& w) { return w == a || w == b; });
   };

@@ -1,6 +1,6 @@
-// Several simulated kits on one bench: the command-line texts that make
-// them, listing, opening by index and by serial number, and kits that share
-// nothing.
+// Several simulated kits on one bench: listing, opening by index and by
+// serial number, and kits that share nothing. (The options that make a
+// bench are tested in tests/options.)
 
 #include <gtest/gtest.h>
 
@@ -8,77 +8,28 @@
 #include <vector>
 
 #include "chip/kit.h"
-#include "options/sim_bench_text.h"
 #include "chip/config_decode.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::test {
 namespace {
 
-struct TextCase {
-  const char* text;
-  const char* error;  // empty: accepted
-  int config = 0;     // of the kit the text names, when accepted
-  int trim = 127;
-  int failWriteAt = 0;
-  int stuckMask = 0;
-  int stuckValue = 0;
-  ChipPart part = ChipPart::ZT7410C;
-};
-
-class SimKitTexts : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(SimKitTexts, MakeOrRefuseTheKit) {
-  const TextCase& c = GetParam();
+// Kits QSIM0001 to QSIM000N of default options.
+SimBench NumberedKits(int count) {
   SimBench bench;
-  AddNumberedSimKits(bench, 2, {});
-  const std::string error = ApplySimKitText(c.text, bench, {});
-  EXPECT_EQ(error, c.error);
-  if (!error.empty()) {
-    EXPECT_EQ(bench.kits.size(), 2u) << "a refused text adds nothing";
-    return;
+  for (int i = 1; i <= count; ++i) {
+    SimKitOptions kit;
+    kit.serial = "QSIM000" + std::to_string(i);
+    bench.kits.push_back(kit);
   }
-  const SimKitOptions& kit = bench.kits.back().serial == "QSIM0002" ? bench.kits[1] : bench.kits.back();
-  EXPECT_EQ(kit.internalCap, c.part == ChipPart::ZT7410C);
-  EXPECT_EQ(kit.config, c.config);
-  EXPECT_EQ(kit.trim, c.trim);
-  EXPECT_EQ(kit.faults.writes.at, c.failWriteAt);
-  EXPECT_EQ(kit.configFaults.stuckMask, c.stuckMask);
-  EXPECT_EQ(kit.configFaults.stuckValue, c.stuckValue);
+  return bench;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SimKitTexts,
-    ::testing::Values(
-        TextCase{"LAB-A", ""},
-        TextCase{"LAB-A,part=zt7410,config=0x05,trim=-12", "", 5, 115, 0, 0, 0, ChipPart::ZT7410},
-        TextCase{"QSIM0002,fail-write=40", "", 0, 127, 40},
-        TextCase{"QSIM0002,stuck=0x04:0", "", 0, 127, 0, 4, 0},
-        TextCase{"", "a simulated kit needs a serial number first (up to 15 characters, no blanks, ',' or '='), "
-                     "not ''"},
-        TextCase{"part=ZT7410", "a simulated kit needs a serial number first (up to 15 characters, no blanks, "
-                                "',' or '='), not 'part=ZT7410'"},
-        TextCase{"A,config=128", "A: config must be a number from 0 to 127, not '128'"},
-        TextCase{"A,trim=200", "A: trim must be from -127 to 127, not '200'"},
-        TextCase{"A,part=ZT9", "A: part must be ZT7410 or ZT7410C, not 'ZT9'"},
-        TextCase{"A,stuck=4", "A: stuck must be MASK:VALUE, not '4'"},
-        TextCase{"A,fail-write=0", "A: fail-write must be a write number from 1, not '0'"},
-        TextCase{"A,colour=red", "A: unknown key 'colour' (part, config, trim, fail-write, stuck or flicker)"},
-        TextCase{"A,trim", "'trim' must be key=value"}));
-
-TEST(SimBench, NumberedKitsFollowTheOnesThere) {
-  SimBench bench;
-  ASSERT_EQ(ApplySimKitText("LAB-A", bench, {}), "");
-  AddNumberedSimKits(bench, 3, {});
-  std::vector<std::string> serials;
-  for (const SimKitOptions& kit : bench.kits) serials.push_back(kit.serial);
-  EXPECT_EQ(serials, (std::vector<std::string>{"LAB-A", "QSIM0002", "QSIM0003"}));
-}
-
+// The second kit holds a ZT7410 set to 0x15.
 SimBench ThreeKits() {
-  SimBench bench;
-  AddNumberedSimKits(bench, 3, {});
-  EXPECT_EQ(ApplySimKitText("QSIM0002,part=ZT7410,config=0x15", bench, {}), "");
+  SimBench bench = NumberedKits(3);
+  bench.kits[1].internalCap = false;
+  bench.kits[1].config = 0x15;
   return bench;
 }
 
@@ -149,9 +100,8 @@ TEST(SimBench, AnUnknownSerialOrIndexNamesTheKitsThere) {
 }
 
 TEST(SimBench, AKitsFaultsStayWithThatKit) {
-  SimBench bench;
-  AddNumberedSimKits(bench, 2, {});
-  ASSERT_EQ(ApplySimKitText("QSIM0002,fail-write=20", bench, {}), "");
+  SimBench bench = NumberedKits(2);
+  bench.kits[1].faults.writes.at = 20;
   for (const char* serial : {"QSIM0001", "QSIM0002"}) {
     ManualClock clock;
     SimKit sim(bench, clock);
@@ -164,8 +114,7 @@ TEST(SimBench, AKitsFaultsStayWithThatKit) {
 }
 
 TEST(SimBench, AKitThatWillNotOpenSaysSoItself) {
-  SimBench bench;
-  AddNumberedSimKits(bench, 2, {});
+  SimBench bench = NumberedKits(2);
   bench.kits[1].faults.failOpen = true;
   ManualClock clock;
   SimKit sim(bench, clock);

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/command_line.h"
-#include "app/driver_choice.h"
 #include "chip/kit.h"
+#include "options/make_driver.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
 
@@ -51,12 +51,12 @@ TEST(TraceOption, TakesAFileInBothSpellingsWithAnyDriver) {
 
 TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
   const std::string path = TempTracePath();
-  Options options;
+  KitOptions options;
   options.driver = "sim";
   options.tracePath = path;
   ManualClock clock;
   {
-    DriverChoice choice = MakeDriver(options, clock);
+    MadeDriver choice = MakeDriver(options, clock);
     ASSERT_TRUE(choice.driver) << choice.error;
     EXPECT_EQ(choice.driver->Name(), "sim");
     Kit session(std::move(choice.driver), clock);
@@ -70,11 +70,11 @@ TEST(TraceOption, WrapsTheChosenDriverAndRecordsItsCalls) {
 }
 
 TEST(TraceOption, AnUnwritableFileIsAnErrorBeforeTheDriverIsUsed) {
-  Options options;
+  KitOptions options;
   options.driver = "sim";
   options.tracePath = "/nonexistent-quillon/bus.vcd";
   ManualClock clock;
-  const DriverChoice choice = MakeDriver(options, clock);
+  const MadeDriver choice = MakeDriver(options, clock);
   EXPECT_FALSE(choice.driver);
   EXPECT_EQ(choice.error, "Cannot write the trace file \"/nonexistent-quillon/bus.vcd\": No such file or directory");
 }
