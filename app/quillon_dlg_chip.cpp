@@ -96,7 +96,7 @@ void CQuillonDlg::OnSpin10X(int delta) { SetTrimValue(StepTrim(TrimValue, delta,
 void CQuillonDlg::OnTrimRead() {
   const auto outcome = chip_.TrimRead();
   if (outcome.value) {
-    TrimReadText = FormatTrim(outcome.value->byte - 127);
+    TrimReadText = FormatTrim(TrimValueOf(outcome.value->byte));
     UpdateData(false);
   }
   Show(outcome);
@@ -108,7 +108,7 @@ void CQuillonDlg::OnTrimProgram() {
   // decides nothing.
   if (outcome.value.internalCap) HasInternalCap = *outcome.value.internalCap;
   if (outcome.value.readBack) {
-    TrimReadText = FormatTrim(outcome.value.readBack->byte - 127);
+    TrimReadText = FormatTrim(TrimValueOf(outcome.value.readBack->byte));
     UpdateData(false);
   }
   Show(outcome);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "chip/trim_text.h"
+
 namespace quillon {
 namespace {
 
@@ -133,7 +135,7 @@ SettingsParse ParseSettings(const std::string& text) {
   if (!r.Name("trip", ParseTripLevels, TripLevelNames(), s.config.trip)) return fail();
   if (const auto trim = doc.find("trim"); trim != doc.end()) {
     const std::optional<long long> value = WholeNumber(*trim);
-    if (!value || *value < -127 || *value > 127) {
+    if (!value || *value < kTrimMin || *value > kTrimMax) {
       r.Fail("trim", "must be a whole number from -127 to 127, not " + trim->dump());
       return fail();
     }

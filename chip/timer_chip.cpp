@@ -8,8 +8,6 @@
 namespace quillon {
 namespace {
 
-constexpr int kTrimOffset = 127;
-
 // The second part of an operation after the first: messages in order.
 BusReport Then(BusReport first, BusReport later) {
   first.notices.Append(later.notices);
@@ -98,7 +96,7 @@ Outcome<std::optional<RegisterRead>> TimerChip::TrimRead() {
 Outcome<TrimProgramming> TimerChip::TrimProgram(int value) {
   TrimProgramming programming;
   programming.value = ClampTrim(value);
-  programming.code = static_cast<std::uint8_t>(programming.value + kTrimOffset);
+  programming.code = static_cast<std::uint8_t>(TrimCodeOf(programming.value));
 
   WaitCursorScope busy(cursor_);
   pins_.SleepMs(1);

@@ -2,6 +2,7 @@
 
 #include "chip/chip_messages.h"
 #include "chip/settings_file.h"
+#include "chip/trim_text.h"
 #include "cli/exit_codes.h"
 
 namespace quillon::cli {
@@ -28,8 +29,6 @@ bool SaidByTheError(const std::string& text) {
   return text == kWriteFailedMessage || text == kOpenFailedMessage || text == kPowerOffMessage ||
          text == kVerifyFailedMessage || text == kNoInternalCapMessage;
 }
-
-constexpr int kTrimOffset = 127;
 
 }  // namespace
 
@@ -161,7 +160,7 @@ StepReport StepRunner::Read(const ReadStep& step) {
   if (*internalCap_) {
     const auto trim = kit_.Chip().TrimRead();
     if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
-    report.trim = settings.trim = trim.value->byte - kTrimOffset;
+    report.trim = settings.trim = TrimValueOf(trim.value->byte);
   }
   std::string error;
   if (!SaveSettingsFile(step.savePath, settings, error)) {
@@ -233,7 +232,7 @@ void StepRunner::ProgramTrim(int value, StepReport& report) {
   if (report.exitCode == kExitLinkFailed) return;
   if (readBack && !Settled(report, *readBack)) return;
   if (readBack) {
-    report.trim = readBack->byte - kTrimOffset;
+    report.trim = TrimValueOf(readBack->byte);
     report.verified = report.verified.value_or(true) && outcome.result == Result::Done;
   }
   if (!taken && outcome.result == Result::VerifyFailed) {
@@ -266,7 +265,7 @@ StepReport StepRunner::TrimRead() {
   }
   const auto trim = kit_.Chip().TrimRead();
   if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
-  report.trim = trim.value->byte - kTrimOffset;
+  report.trim = TrimValueOf(trim.value->byte);
   return report;
 }
 
