@@ -32,6 +32,7 @@ struct KitSelector {
   std::string serial;
 
   bool BySerial() const { return !serial.empty(); }
+  friend bool operator==(const KitSelector&, const KitSelector&) = default;
 };
 
 inline constexpr const char* kOpenFailedMessage = "Error: Could not open a device";

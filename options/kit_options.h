@@ -45,12 +45,7 @@ struct KitOptions {
   SimOptions sim;
   std::string firstSimOption;  // the first --sim-... option given (a program's own ones too)
 
-  // Field by field (KitSelector has no ==); a new field belongs here too.
-  bool operator==(const KitOptions& other) const {
-    return driver == other.driver && kit.index == other.kit.index && kit.serial == other.kit.serial &&
-           indexGiven == other.indexGiven && tracePath == other.tracePath && sim == other.sim &&
-           firstSimOption == other.firstSimOption;
-  }
+  bool operator==(const KitOptions&) const = default;
 };
 
 // A row of the table both programs read the options and write --help from.
