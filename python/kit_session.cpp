@@ -77,6 +77,7 @@ StepResult KitSession::Open() {
   StepResult result;
   if (!Take(result, open)) {
     kit_->Close();
+    Release();
     return result;
   }
   state_ = State::Open;
@@ -89,11 +90,25 @@ StepResult KitSession::Close() {
   if (state_ != State::Open) return result;
   state_ = State::Closed;
   const Outcome<> close = kit_->Close();
-  // Shutting down is all bus writes: only a failed one fails the close.
-  if (close.LinkDown()) Take(result, close);
-  result.notices = close.notices;
-  result.refusedCalls = close.refusedCalls;
+  // Shutting down is all bus writes: only one that fails now fails the
+  // close (a link lost before has been reported by its own step).
+  if (close.linkFailure) {
+    Take(result, close);
+  } else {
+    result.notices = close.notices;
+    result.refusedCalls = close.refusedCalls;
+  }
+  Release();
   return result;
+}
+
+void KitSession::Release() {
+  if (made_.sim != nullptr) {
+    closedSim_ = Snapshot(*made_.sim);
+    closedSim_->open = false;
+  }
+  kit_.reset();
+  made_ = MadeDriver{};
 }
 
 bool KitSession::Running(StepResult& result) const {
@@ -289,10 +304,7 @@ StepResult KitSession::ProgramFrom(const std::string& path) {
   return result;
 }
 
-std::optional<SimSnapshot> KitSession::SimState() const {
-  std::lock_guard lock(mutex_);
-  if (made_.sim == nullptr) return std::nullopt;
-  const SimKit& sim = *made_.sim;
+SimSnapshot KitSession::Snapshot(const SimKit& sim) {
   SimSnapshot snapshot;
   snapshot.serial = sim.Serial();
   snapshot.open = sim.IsOpen();
@@ -304,6 +316,13 @@ std::optional<SimSnapshot> KitSession::SimState() const {
   snapshot.trig = sim.TrigLevel();
   snapshot.writes = sim.Counts().writes;
   return snapshot;
+}
+
+std::optional<SimSnapshot> KitSession::SimState() const {
+  std::lock_guard lock(mutex_);
+  if (closedSim_) return closedSim_;
+  if (made_.sim == nullptr) return std::nullopt;
+  return Snapshot(*made_.sim);
 }
 
 }  // namespace quillon::python

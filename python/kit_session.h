@@ -22,6 +22,7 @@
 #include "link/clock.h"
 #include "options/kit_options.h"
 #include "options/make_driver.h"
+#include "sim/sim_kit.h"
 
 namespace quillon::python {
 
@@ -87,7 +88,9 @@ class KitSession {
 
   // Makes the driver, opens the kit, starts the link. Once only.
   StepResult Open();
-  // Supply off, lines idle; the driver writes out what it keeps. Again: nothing.
+  // Supply off, lines idle; the driver writes out what it keeps and goes,
+  // with the kit's USB handle, so the process can open the kit again.
+  // Again: nothing.
   StepResult Close();
   bool IsOpen() const;
 
@@ -104,12 +107,17 @@ class KitSession {
   // A settings file into the chip (quillonctl program --from).
   StepResult ProgramFrom(const std::string& path);
 
+  // The simulated kit now, or as the session left it; empty for the other
+  // drivers and before the driver is made.
   std::optional<SimSnapshot> SimState() const;
   const KitOptions& Options() const { return options_; }
 
  private:
   enum class State { Fresh, Open, Closed };
 
+  static SimSnapshot Snapshot(const SimKit& sim);
+  // Lets the kit and its driver go, keeping the simulated kit's last state.
+  void Release();
   bool Running(StepResult& result) const;
   template <typename Value>
   bool Take(StepResult& result, const Outcome<Value>& outcome);
@@ -129,6 +137,7 @@ class KitSession {
   MadeDriver made_;
   std::unique_ptr<Kit> kit_;
   State state_ = State::Fresh;
+  std::optional<SimSnapshot> closedSim_;
   std::optional<bool> internalCap_;  // known once a read has told the part
   mutable std::mutex mutex_;
 };
