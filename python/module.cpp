@@ -172,6 +172,14 @@ class PyKit {
 
   KitSession& Session() { return session_; }
 
+  // Opens the kit; what it went on past stays readable as open_result.
+  void Open() {
+    const StepResult step = Released([&] { return session_.Open(); });
+    Check(step);
+    opened_ = ResultOf(step);
+  }
+  const std::optional<ResultValue>& Opened() const { return opened_; }
+
   std::string Repr() {
     const KitOptions& options = session_.Options();
     std::string text = "<quillon.Kit driver='" + options.driver + "'";
@@ -182,6 +190,7 @@ class PyKit {
 
  private:
   KitSession session_;
+  std::optional<ResultValue> opened_;
 };
 
 template <typename T>
@@ -393,9 +402,8 @@ strict: a bus call the kit refuses fails the step (KitUnreachable), as in
       .def(
           "open",
           [](PyKit& self) {
-            const StepResult step = Released([&] { return self.Session().Open(); });
-            Check(step);
-            return ResultOf(step);
+            self.Open();
+            return *self.Opened();
           },
           "Opens the kit and starts the link; the with statement calls it.")
       .def(
@@ -408,9 +416,7 @@ strict: a bus call the kit refuses fails the step (KitUnreachable), as in
           "Switches the supply off and shuts the link down; the with statement calls it. Again: nothing.")
       .def("__enter__",
            [](py::object self) {
-             PyKit& kit = self.cast<PyKit&>();
-             const StepResult step = Released([&] { return kit.Session().Open(); });
-             Check(step);
+             self.cast<PyKit&>().Open();
              return self;
            })
       .def("__exit__",
@@ -422,6 +428,9 @@ strict: a bus call the kit refuses fails the step (KitUnreachable), as in
            })
       .def_property_readonly("is_open", [](PyKit& self) { return self.Session().IsOpen(); },
                              "True between open() and close().")
+      .def_property_readonly("open_result", &PyKit::Opened,
+                             "What opening gave: the messages of what it went on past (a refused bit-mode "
+                             "setting); None before open.")
       .def_property_readonly("driver", [](PyKit& self) { return self.Session().Options().driver; },
                              "The driver's name.")
       .def(
