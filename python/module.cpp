@@ -316,7 +316,7 @@ void DefineModule(py::module_& m) {
   InModule(kitInfo);
 
   py::class_<SimSnapshot> simState(m, "SimState", "A simulated kit as it is now (driver='sim' only).");
-  simState.def_readonly("serial", &SimSnapshot::serial)
+  simState.def_readonly("serial", &SimSnapshot::serial, "The kit's serial number.")
       .def_readonly("open", &SimSnapshot::open, "The kit is open.")
       .def_readonly("bit_bang", &SimSnapshot::bitBang, "The board is in bit-bang mode.")
       .def_readonly("powered", &SimSnapshot::powered, "The chip's supply is on.")
