@@ -185,7 +185,12 @@ class PyKit {
     std::string text = "<quillon.Kit driver='" + options.driver + "'";
     if (options.kit.BySerial()) text += " serial='" + options.kit.serial + "'";
     if (options.indexGiven) text += " index=" + std::to_string(options.kit.index);
-    return text + (session_.IsOpen() ? " open>" : ">");
+    bool open = false;
+    {
+      py::gil_scoped_release released;
+      open = session_.IsOpen();
+    }
+    return text + (open ? " open>" : ">");
   }
 
  private:
@@ -426,8 +431,13 @@ strict: a bus call the kit refuses fails the step (KitUnreachable), as in
              if (type.is_none()) Check(step);
              return false;
            })
-      .def_property_readonly("is_open", [](PyKit& self) { return self.Session().IsOpen(); },
-                             "True between open() and close().")
+      .def_property_readonly(
+          "is_open",
+          [](PyKit& self) {
+            py::gil_scoped_release released;  // waits while another thread's step has the kit
+            return self.Session().IsOpen();
+          },
+          "True between open() and close().")
       .def_property_readonly("open_result", &PyKit::Opened,
                              "What opening gave: the messages of what it went on past (a refused bit-mode "
                              "setting); None before open.")
@@ -560,7 +570,11 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           "Programs a settings file (quillonctl's) into the chip: every field, then its trim on a ZT7410C. "
           "SettingsError for a bad file, before the kit is touched.")
       .def(
-          "sim_state", [](PyKit& self) { return self.Session().SimState(); },
+          "sim_state",
+          [](PyKit& self) {
+            py::gil_scoped_release released;  // waits while another thread's step has the kit
+            return self.Session().SimState();
+          },
           "The simulated kit as it is now (also after close); None for the other drivers or before open.")
       .def("__repr__", &PyKit::Repr);
   InModule(kit);

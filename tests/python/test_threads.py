@@ -120,3 +120,4 @@ def test_every_step_lets_other_threads_run(tmp_path, name, latency, step):
         kit.close()
     assert during > 0
 
+
