@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI: builds the Debian package from the build the tests have just passed,
 # installs it with apt (again, if it is installed already) and runs the
-# installed panel's --version and the installed command line.
+# installed panel's --version, the installed command line and the installed
+# Python module (from a folder outside the build tree).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir="$(realpath "${QUILLON_BUILD_DIR:-build}")"
@@ -44,7 +45,9 @@ fi
 for file in /usr/bin/quillon /usr/share/applications/quillon.desktop \
             /usr/lib/udev/rules.d/70-quillon.rules /usr/share/icons/hicolor/scalable/apps/quillon.svg \
             /usr/bin/quillonctl /usr/share/man/man1/quillonctl.1 \
-            /usr/share/bash-completion/completions/quillonctl; do
+            /usr/share/bash-completion/completions/quillonctl \
+            /usr/lib/python3/dist-packages/quillon/__init__.py /usr/lib/python3/dist-packages/quillon/__init__.pyi \
+            /usr/lib/python3/dist-packages/quillon/py.typed; do
   dpkg -L quillon | grep -qx "$file" || { echo "package: $file not installed" >&2; exit 1; }
 done
 
@@ -66,6 +69,25 @@ ctl_read="$(/usr/bin/quillonctl --driver sim read)"
 echo "$ctl_read"
 if [[ "$ctl_read" != "read: part=ZT7410C "* ]]; then
   echo "package: unexpected output of quillonctl --driver sim read" >&2
+  exit 1
+fi
+# Debian's python3 imports the installed module, away from the build tree
+# and with no PYTHONPATH, and reaches the simulated kit.
+dpkg -L quillon | grep -qE '^/usr/lib/python3/dist-packages/quillon/_quillon\.cpython-.*\.so$' ||
+  { echo "package: the Python module _quillon is not installed" >&2; exit 1; }
+py_version="$(cd / && env -u PYTHONPATH /usr/bin/python3 -c 'import quillon; print(quillon.__version__)')"
+echo "python3 -c 'import quillon; print(quillon.__version__)': $py_version"
+if [ "$py_version" != "$expected_version" ]; then
+  echo "package: the installed Python module says version '$py_version', built $expected_version" >&2
+  exit 1
+fi
+py_read="$(cd / && env -u PYTHONPATH /usr/bin/python3 -c '
+import quillon
+with quillon.Kit("sim", sim_no_wait=True) as kit:
+    print(quillon.__file__, kit.read().part)')"
+echo "$py_read"
+if [ "$py_read" != "/usr/lib/python3/dist-packages/quillon/__init__.py ZT7410C" ]; then
+  echo "package: unexpected output of the installed Python module on the simulated kit" >&2
   exit 1
 fi
 man_warnings="$(groff -man -Tutf8 -ww /usr/share/man/man1/quillonctl.1 2>&1 >/dev/null)"

@@ -1,7 +1,8 @@
 # Installs the build into PREFIX and checks the tree: every file in its
 # place, nothing else, the icons in their sizes, the desktop entry valid and
 # the installed executables answering (the command line on the simulated
-# kit).
+# kit), and the Python module (PYTHON_MODULE, when built) importable from
+# its installed folder.
 
 function(fail)
   string(JOIN "" text ${ARGN})
@@ -26,6 +27,12 @@ set(expected
 if(WITH_EXECUTABLE)
   list(APPEND expected bin/quillon)
 endif()
+set(python_files __init__.py __init__.pyi py.typed)
+if(PYTHON_MODULE)
+  foreach(file IN LISTS python_files ITEMS ${PYTHON_MODULE})
+    list(APPEND expected ${PYTHON_DIR}/quillon/${file})
+  endforeach()
+endif()
 if(WITH_PNG_ICONS)
   foreach(size IN LISTS icon_sizes)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/quillon.png)
@@ -45,12 +52,19 @@ if(NOT installed STREQUAL expected)
 endif()
 
 # Installed copies of the sources, byte for byte.
+set(python_copies)
+if(PYTHON_MODULE)
+  foreach(file IN LISTS python_files)
+    list(APPEND python_copies "python/quillon/${file}|${PYTHON_DIR}/quillon/${file}")
+  endforeach()
+endif()
 foreach(pair
     "packaging/quillon.desktop|share/applications/quillon.desktop"
     "packaging/70-quillon.rules|lib/udev/rules.d/70-quillon.rules"
     "app/resources/quillon.svg|share/icons/hicolor/scalable/apps/quillon.svg"
     "packaging/quillonctl.1|share/man/man1/quillonctl.1"
-    "packaging/quillonctl.bash-completion|share/bash-completion/completions/quillonctl")
+    "packaging/quillonctl.bash-completion|share/bash-completion/completions/quillonctl"
+    ${python_copies})
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 target)
@@ -99,6 +113,19 @@ execute_process(COMMAND "${PREFIX}/bin/quillonctl" --driver sim --sim-no-wait re
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0 OR NOT output MATCHES "^read: part=ZT7410C ")
   fail("installed quillonctl --driver sim read: exit ${result}, output '${output}' ${errors}")
+endif()
+
+# The installed module imports and reaches the simulated kit, from a folder
+# outside the build tree.
+if(PYTHON_MODULE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PYTHONPATH=${PREFIX}/${PYTHON_DIR}"
+                          PYTHONDONTWRITEBYTECODE=1 "${PYTHON_EXECUTABLE}" -c
+                          "import quillon\nwith quillon.Kit('sim', sim_no_wait=True) as kit: print(quillon.__version__, quillon.__file__, kit.read().part)"
+                  WORKING_DIRECTORY "${PREFIX}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR NOT output STREQUAL "${VERSION} ${PREFIX}/${PYTHON_DIR}/quillon/__init__.py ZT7410C\n")
+    fail("installed quillon module: exit ${result}, output '${output}' ${errors}")
+  endif()
 endif()
 
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,145 @@
+#pragma once
+// One quillon.Kit without Python: the driver its options make, the Kit
+// session on it, and the steps a bench script runs, each giving one
+// StepResult that the module turns into a value or an exception. Nothing
+// in here touches the interpreter, so the module calls it with the GIL
+// released; one mutex keeps two threads off the same kit.
+//
+// A step that needs the chip switches the supply on first when it is off,
+// as quillonctl does. A step that got what it was after returns it, with
+// the messages of what it went on past (a refused bit-mode setting); a step
+// that did not fails with the words quillonctl uses.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "chip/config_register.h"
+#include "chip/kit.h"
+#include "chip/outcome.h"
+#include "link/clock.h"
+#include "options/kit_options.h"
+#include "options/make_driver.h"
+#include "sim/sim_kit.h"
+
+namespace quillon::python {
+
+// How a step failed; the module raises one exception class for each.
+enum class Failure {
+  None,
+  Unreachable,      // no driver, no library, no kit, a refused call or a reading that never settled
+  LinkLost,         // a bus write failed (now or before): the link is gone
+  BadArgument,      // an argument the kit cannot take
+  BadSettings,      // a settings file that cannot be read or written
+  VerifyFailed,     // what was read back differs from what was programmed
+  NoTrimCapacitor,  // a trim step on a part without the trim capacitor
+  NotOpen,          // the session is not open (not yet, or no more)
+};
+
+struct StepResult {
+  Failure failure = Failure::None;
+  std::string error;      // the exception's text
+  Notices notices;        // every message of the step, in order
+  int refusedCalls = 0;   // bus calls the kit refused during the step
+
+  std::optional<RegisterRead> config;    // the configuration read (or read back)
+  std::optional<std::uint8_t> programmed;  // the configuration byte written
+  std::optional<int> trim;               // the trim value read (or read back)
+  std::optional<int> trimProgrammed;     // the trim value written
+  bool trimSkipped = false;              // a settings file's trim, on a part without the capacitor
+
+  bool Failed() const { return failure != Failure::None; }
+};
+
+// The simulated kit as it is now (driver 'sim' only).
+struct SimSnapshot {
+  std::string serial;
+  bool open = false;
+  bool bitBang = false;
+  bool powered = false;
+  std::uint8_t config = 0;
+  int trim = 0;  // the value, -127..127
+  int reset = 1;
+  int trig = 1;
+  int writes = 0;
+};
+
+// The fields program() may change; those left empty keep what the chip holds.
+struct FieldChoice {
+  std::optional<Counter> counter;
+  std::optional<OpMode> mode;
+  std::optional<PowerMode> power;
+  std::optional<TripLevels> trip;
+
+  bool All() const { return counter && mode && power && trip; }
+};
+
+class KitSession {
+ public:
+  // noWait: the protocol's pauses take no real time (a manual clock); the
+  // simulated bench's latency still does. strict: a bus call the kit
+  // refused fails the step, as in quillonctl, instead of going on.
+  KitSession(KitOptions options, bool noWait, bool strict);
+  ~KitSession();
+  KitSession(const KitSession&) = delete;
+  KitSession& operator=(const KitSession&) = delete;
+
+  // Makes the driver, opens the kit, starts the link. Once only.
+  StepResult Open();
+  // Supply off, lines idle; the driver writes out what it keeps and goes,
+  // with the kit's USB handle, so the process can open the kit again.
+  // Again: nothing.
+  StepResult Close();
+  bool IsOpen() const;
+
+  StepResult Read();
+  StepResult Program(const FieldChoice& fields);
+  StepResult TrimRead();
+  StepResult TrimProgram(int value);
+  StepResult Power(bool on);
+  StepResult Reset(int level);
+  StepResult Trig(int level);
+  StepResult Pulse();
+  // The chip's settings into a settings file (quillonctl read --save).
+  StepResult Save(const std::string& path);
+  // A settings file into the chip (quillonctl program --from).
+  StepResult ProgramFrom(const std::string& path);
+
+  // The simulated kit now, or as the session left it; empty for the other
+  // drivers and before the driver is made.
+  std::optional<SimSnapshot> SimState() const;
+  const KitOptions& Options() const { return options_; }
+
+ private:
+  enum class State { Fresh, Open, Closed };
+
+  static SimSnapshot Snapshot(const SimKit& sim);
+  // Lets the kit and its driver go, keeping the simulated kit's last state.
+  void Release();
+  bool Running(StepResult& result) const;
+  template <typename Value>
+  bool Take(StepResult& result, const Outcome<Value>& outcome);
+  // Take, but a read-back that differs is the caller's to report.
+  template <typename Value>
+  bool TakeProgramming(StepResult& result, const Outcome<Value>& outcome);
+  bool Settled(StepResult& result, const std::optional<RegisterRead>& read);
+  bool EnsureSupply(StepResult& result);
+  bool ReadConfig(StepResult& result);
+  bool ProgramConfig(const ConfigRegister& target, StepResult& result);
+  void ProgramTrim(int value, StepResult& result);
+  StepResult Pin(Outcome<> (TimerChip::*set)(int), int level);
+
+  const KitOptions options_;
+  const bool strict_;
+  std::unique_ptr<Clock> clock_;
+  MadeDriver made_;
+  std::unique_ptr<Kit> kit_;
+  State state_ = State::Fresh;
+  std::optional<SimSnapshot> closedSim_;
+  std::optional<bool> internalCap_;  // known once a read has told the part
+  mutable std::mutex mutex_;
+};
+
+}  // namespace quillon::python

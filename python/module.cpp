@@ -1,0 +1,585 @@
+// The quillon Python module: the kit session of chip/kit.h for bench
+// scripts. Every call that reaches a kit runs with the GIL released, so
+// threads drive several kits at once; a step that fails raises one of the
+// module's exceptions with quillonctl's words for it.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "chip/config_register.h"
+#include "python/kit_arguments.h"
+#include "python/kit_session.h"
+#include "python/list_kits.h"
+#include "python/values.h"
+
+namespace py = pybind11;
+
+namespace quillon::python {
+namespace {
+
+// The exception classes, made once with the module and kept for its life.
+struct Exceptions {
+  py::handle error, unreachable, linkLost, argument, settings, verify, noTrim;
+};
+Exceptions exceptions;
+
+py::handle NewException(py::module_& m, const char* name, const char* doc, py::handle bases) {
+  const std::string full = std::string("quillon.") + name;
+  PyObject* type = PyErr_NewExceptionWithDoc(full.c_str(), doc, bases.ptr(), nullptr);
+  if (type == nullptr) throw py::error_already_set();
+  m.add_object(name, py::handle(type));
+  return type;
+}
+
+py::handle ExceptionFor(Failure failure) {
+  switch (failure) {
+    case Failure::Unreachable: return exceptions.unreachable;
+    case Failure::LinkLost: return exceptions.linkLost;
+    case Failure::BadArgument: return exceptions.argument;
+    case Failure::BadSettings: return exceptions.settings;
+    case Failure::VerifyFailed: return exceptions.verify;
+    case Failure::NoTrimCapacitor: return exceptions.noTrim;
+    case Failure::None:
+    case Failure::NotOpen: break;
+  }
+  return exceptions.error;
+}
+
+[[noreturn]] void Raise(py::handle type, const std::string& text, const Notices& notices = {}) {
+  py::object error = type(text);
+  error.attr("messages") = py::cast(MessagesOf(notices));
+  PyErr_SetObject(type.ptr(), error.ptr());
+  throw py::error_already_set();
+}
+
+[[noreturn]] void RaiseArgument(const std::string& text) { Raise(exceptions.argument, text); }
+
+// Raises the step's failure, if it has one; a VerifyError carries what was
+// written and what was read back.
+void Check(const StepResult& step, const py::object& readBack = py::none(), const py::object& programmed = py::none()) {
+  if (!step.Failed()) return;
+  const py::handle type = ExceptionFor(step.failure);
+  py::object error = type(step.error);
+  error.attr("messages") = py::cast(MessagesOf(step.notices));
+  if (step.failure == Failure::VerifyFailed) {
+    error.attr("programmed") = programmed;
+    error.attr("read_back") = readBack;
+  }
+  PyErr_SetObject(type.ptr(), error.ptr());
+  throw py::error_already_set();
+}
+
+// Runs a step with the GIL released.
+template <typename Step>
+StepResult Released(Step&& step) {
+  py::gil_scoped_release released;
+  return step();
+}
+
+std::string Choices(std::span<const std::string_view> names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+template <typename T>
+std::optional<T> Field(const char* name, const std::optional<std::string>& text,
+                       std::optional<T> (*parse)(std::string_view), std::span<const std::string_view> names) {
+  if (!text) return std::nullopt;
+  const std::optional<T> parsed = parse(*text);
+  if (!parsed) RaiseArgument(std::string(name) + ": unknown value '" + *text + "' (" + Choices(names) + ")");
+  return parsed;
+}
+
+int Level(const char* name, int level) {
+  if (level != 0 && level != 1) {
+    RaiseArgument(std::string(name) + ": level " + std::to_string(level) + " is neither 0 (low) nor 1 (high)");
+  }
+  return level;
+}
+
+// A simulated kit's key value: a whole number or a text ("ZT7410", "0x7F", "0x08:0").
+std::string KeyValue(const std::string& where, const py::handle& value) {
+  if (py::isinstance<py::bool_>(value) || !(py::isinstance<py::int_>(value) || py::isinstance<py::str>(value))) {
+    throw py::type_error(where + ": a key's value is a whole number or a text, not " +
+                         std::string(py::str(py::type::handle_of(value).attr("__name__"))));
+  }
+  return py::str(value);
+}
+
+std::vector<SimKey> KeysOf(const std::string& where, const py::handle& mapping) {
+  if (!py::isinstance<py::dict>(mapping) && !py::hasattr(mapping, "items")) {
+    throw py::type_error(where + ": give the keys as a mapping, e.g. {\"part\": \"ZT7410\", \"trim\": -12}");
+  }
+  std::vector<SimKey> keys;
+  for (const py::handle item : mapping.attr("items")()) {
+    const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+    const std::string key = py::str(pair[0]);
+    keys.push_back({key, KeyValue(where + "['" + key + "']", pair[1])});
+  }
+  return keys;
+}
+
+// sim_kit: "SERIAL,key=value,..." texts as --sim-kit takes them, one text,
+// or a mapping of serial numbers to their keys.
+std::vector<std::string> SimKitTexts(const py::object& simKit) {
+  std::vector<std::string> texts;
+  if (simKit.is_none()) return texts;
+  if (py::isinstance<py::str>(simKit)) return {simKit.cast<std::string>()};
+  if (py::isinstance<py::dict>(simKit) || py::hasattr(simKit, "items")) {
+    for (const py::handle item : simKit.attr("items")()) {
+      const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
+      const std::string serial = py::str(pair[0]);
+      texts.push_back(SimKitTextOf(serial, KeysOf("sim_kit['" + serial + "']", pair[1])));
+    }
+    return texts;
+  }
+  for (const py::handle text : simKit) {
+    if (!py::isinstance<py::str>(text)) throw py::type_error("sim_kit: every kit is a text \"SERIAL,key=value,...\"");
+    texts.push_back(text.cast<std::string>());
+  }
+  return texts;
+}
+
+KitOptions OptionsOf(KitArguments arguments, const py::object& sim, const py::object& simKit) {
+  if (!sim.is_none()) arguments.sim = KeysOf("sim", sim);
+  arguments.simKit = SimKitTexts(simKit);
+  KitOptions options;
+  if (std::string error = ReadKitArguments(arguments, options); !error.empty()) RaiseArgument(error);
+  return options;
+}
+
+std::optional<std::string> PathText(const std::optional<std::filesystem::path>& path) {
+  if (!path) return std::nullopt;
+  return path->string();
+}
+
+// quillon.Kit: the session and what the script asked for.
+class PyKit {
+ public:
+  PyKit(KitOptions options, bool noWait, bool strict) : session_(std::move(options), noWait, strict) {}
+
+  KitSession& Session() { return session_; }
+
+  // Opens the kit; what it went on past stays readable as open_result.
+  void Open() {
+    const StepResult step = Released([&] { return session_.Open(); });
+    Check(step);
+    opened_ = ResultOf(step);
+  }
+  const std::optional<ResultValue>& Opened() const { return opened_; }
+
+  std::string Repr() {
+    const KitOptions& options = session_.Options();
+    std::string text = "<quillon.Kit driver='" + options.driver + "'";
+    if (options.kit.BySerial()) text += " serial='" + options.kit.serial + "'";
+    if (options.indexGiven) text += " index=" + std::to_string(options.kit.index);
+    bool open = false;
+    {
+      py::gil_scoped_release released;
+      open = session_.IsOpen();
+    }
+    return text + (open ? " open>" : ">");
+  }
+
+ private:
+  KitSession session_;
+  std::optional<ResultValue> opened_;
+};
+
+template <typename T>
+void InModule(py::class_<T>& cls) {
+  cls.attr("__module__") = "quillon";
+}
+
+template <typename T, typename Base>
+void InModule(py::class_<T, Base>& cls) {
+  cls.attr("__module__") = "quillon";
+}
+
+constexpr const char* kModuleDoc = R"doc(The ZT7410 / ZT7410C timer-chip evaluation kit from Python.
+
+A kit is one object, used as a context manager::
+
+    import quillon
+    with quillon.Kit(driver="sim") as kit:
+        config = kit.program(counter="1K", mode="monostable")
+        print(config.counter, config.mode, hex(config.raw))
+
+Steps that need the chip switch its supply on first; leaving the ``with``
+block switches it off and shuts the link down, also on an exception. A
+step that fails raises a subclass of :class:`quillon.Error` with the words
+quillonctl uses. Calls that reach a kit release the GIL: one thread per kit
+drives several kits at once.
+)doc";
+
+}  // namespace
+
+void DefineModule(py::module_& m) {
+  m.doc() = kModuleDoc;
+  m.attr("__version__") = QUILLON_VERSION;
+
+  // Exceptions.
+  exceptions.error = NewException(m, "Error", "Every error of the quillon module.", PyExc_Exception);
+  exceptions.error.attr("messages") = py::list();
+  exceptions.unreachable = NewException(
+      m, "KitUnreachable",
+      "The kit could not be reached: no driver library, no kit, no permission, a bus call it refused (with "
+      "strict=True) or a chip whose answer never settled.",
+      exceptions.error);
+  exceptions.linkLost = NewException(
+      m, "LinkError", "A write to the kit failed (unplugged): the link is gone, and every later step fails too.",
+      exceptions.unreachable);
+  exceptions.argument = NewException(m, "ArgumentError", "An argument the kit cannot take (also a ValueError).",
+                                     py::make_tuple(exceptions.error, py::handle(PyExc_ValueError)));
+  exceptions.settings = NewException(m, "SettingsError",
+                                     "A settings file that cannot be read, is not valid, or cannot be written.",
+                                     exceptions.argument);
+  exceptions.verify = NewException(
+      m, "VerifyError",
+      "What was read back after programming differs from what was programmed; 'programmed' and 'read_back' "
+      "say what.",
+      exceptions.error);
+  exceptions.verify.attr("programmed") = py::none();
+  exceptions.verify.attr("read_back") = py::none();
+  exceptions.noTrim = NewException(m, "NoTrimCapacitor",
+                                   "A trim step on a ZT7410, which has no trim capacitor (only a ZT7410C has).",
+                                   exceptions.error);
+
+  // Values.
+  py::class_<MessageValue> message(m, "Message", "A message of a step, as the panel would show it.");
+  message.def_readonly("text", &MessageValue::text, "The message, word for word.")
+      .def_readonly("detail", &MessageValue::detail, "Further lines (why, and what to do); empty when none.")
+      .def_readonly("count", &MessageValue::count, "How often it came during the step.")
+      .def("__str__", &MessageLine)
+      .def("__repr__", [](const MessageValue& value) { return Repr(value); });
+  InModule(message);
+
+  py::class_<ResultValue> result(m, "Result", "What a step gives besides its value.");
+  result
+      .def_readonly("messages", &ResultValue::messages,
+                    "The messages of what the step went on past (a bit-mode setting the kit refused), in order.")
+      .def_readonly("refused_calls", &ResultValue::refusedCalls,
+                    "Bus calls the kit refused during the step; a value read then is not to be trusted.")
+      .def_property_readonly("ok", [](const ResultValue& value) { return value.refusedCalls == 0; },
+                             "True when every bus call of the step went through.")
+      .def("__repr__", [](const ResultValue& value) {
+        return "Result(messages=" + std::to_string(value.messages.size()) +
+               ", refused_calls=" + std::to_string(value.refusedCalls) + ")";
+      });
+  InModule(result);
+
+  py::class_<ConfigValue, ResultValue> config(m, "Config", "The configuration register, decoded.");
+  config.def_readonly("part", &ConfigValue::part, "'ZT7410' or 'ZT7410C' (with the trim capacitor).")
+      .def_readonly("counter", &ConfigValue::counter, "'1', '10', '100', '1K', '10K', '100K', '1M' (or 'none').")
+      .def_readonly("mode", &ConfigValue::mode, "'astable' or 'monostable'.")
+      .def_readonly("power", &ConfigValue::power, "'micro' or 'low'.")
+      .def_readonly("trip", &ConfigValue::trip, "'standard' or 'low'.")
+      .def_readonly("raw", &ConfigValue::raw, "The register's byte as read (bit 7: the part).")
+      .def_readonly("reads", &ConfigValue::reads, "How many reads it took until two agreed.")
+      .def_readonly("programmed", &ConfigValue::programmed, "The byte written, for program(); else None.")
+      .def_property_readonly("has_trim_capacitor", &ConfigValue::HasTrimCapacitor, "True on a ZT7410C.")
+      .def("__repr__", [](const ConfigValue& value) { return Repr(value); });
+  InModule(config);
+
+  py::class_<TrimValue, ResultValue> trim(m, "Trim", "The trim register.");
+  trim.def_readonly("value", &TrimValue::value, "The trim setting, -127 to 127.")
+      .def_property_readonly("code", &TrimValue::Code, "What the register holds: value + 127.")
+      .def_readonly("programmed", &TrimValue::programmed, "The value written, for trim_program(); else None.")
+      .def("__int__", [](const TrimValue& value) { return value.value; })
+      .def("__repr__", [](const TrimValue& value) { return Repr(value); });
+  InModule(trim);
+
+  py::class_<SettingsValue, ResultValue> settings(m, "Settings", "A chip's settings, as a settings file holds them.");
+  settings.def_readonly("path", &SettingsValue::path, "The settings file.")
+      .def_readonly("config", &SettingsValue::config, "The configuration read (or read back).")
+      .def_readonly("trim", &SettingsValue::trim, "The trim read (or read back); None without the capacitor.")
+      .def_readonly("trim_skipped", &SettingsValue::trimSkipped,
+                    "program_from(): the file had a trim, the part has no capacitor to take it.")
+      .def("__repr__", [](const SettingsValue& value) { return Repr(value); });
+  InModule(settings);
+
+  py::class_<KitInfoValue> kitInfo(m, "KitInfo", "A kit a driver can reach, as list_kits() finds it.");
+  kitInfo.def_readonly("index", &KitInfoValue::index, "What Kit(index=...) opens, in the driver's order.")
+      .def_readonly("serial", &KitInfoValue::serial, "What Kit(serial=...) opens; empty when unreadable.")
+      .def_readonly("description", &KitInfoValue::description, "The USB product string.")
+      .def_readonly("driver", &KitInfoValue::driver, "The driver's name.")
+      .def_readonly("reachable", &KitInfoValue::reachable, "False when this user cannot open the kit.")
+      .def_readonly("reason", &KitInfoValue::reason, "Why not, when not reachable; else None.")
+      .def("__repr__", [](const KitInfoValue& value) { return Repr(value); });
+  InModule(kitInfo);
+
+  py::class_<SimSnapshot> simState(m, "SimState", "A simulated kit as it is now (driver='sim' only).");
+  simState.def_readonly("serial", &SimSnapshot::serial, "The kit's serial number.")
+      .def_readonly("open", &SimSnapshot::open, "The kit is open.")
+      .def_readonly("bit_bang", &SimSnapshot::bitBang, "The board is in bit-bang mode.")
+      .def_readonly("powered", &SimSnapshot::powered, "The chip's supply is on.")
+      .def_readonly("config", &SimSnapshot::config, "The configuration register's byte.")
+      .def_readonly("trim", &SimSnapshot::trim, "The trim value, -127 to 127.")
+      .def_readonly("reset", &SimSnapshot::reset, "Reset-B's level (1: high).")
+      .def_readonly("trig", &SimSnapshot::trig, "Trig-B's level (1: high).")
+      .def_readonly("writes", &SimSnapshot::writes, "Bus writes that reached the board.")
+      .def("__repr__", [](const SimSnapshot& value) { return Repr(value); });
+  InModule(simState);
+
+  // Listing.
+  m.def(
+      "list_kits",
+      [](std::optional<std::string> driver, long long simKits, const py::object& sim, const py::object& simKit,
+         long long simLatencyUs) {
+        KitArguments arguments;
+        arguments.driver = std::move(driver);
+        arguments.simKits = simKits;
+        arguments.simLatencyUs = simLatencyUs;
+        const KitOptions options = OptionsOf(arguments, sim, simKit);
+        Listing listing;
+        {
+          py::gil_scoped_release released;
+          listing = ListKits(options);
+        }
+        if (!listing.error.empty()) Raise(exceptions.unreachable, listing.error);
+        std::vector<KitInfoValue> kits;
+        for (const KitEntry& entry : listing.list.kits) kits.push_back(KitInfoOf(entry));
+        return kits;
+      },
+      py::arg("driver") = py::none(), py::kw_only(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
+      py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0,
+      R"doc(The kits the driver can reach now, in the order it opens them by index.
+
+driver: 'libftdi' (the default on Linux), 'd2xx' or 'sim'; the sim_...
+arguments set up the simulated bench as for Kit(). Raises KitUnreachable
+when the driver cannot be made or cannot list kits.)doc");
+
+  // The kit.
+  py::class_<PyKit> kit(m, "Kit", R"doc(A session with one kit.
+
+    with quillon.Kit(driver="sim", sim_kits=8, serial="QSIM0003") as kit:
+        kit.trim_program(-12)
+
+Entering opens the kit and starts the link (KitUnreachable when it cannot);
+leaving switches the supply off and shuts the link down, also when the block
+ends with an exception. A Kit is one session: open it once.
+
+driver: 'libftdi' (the default on Linux), 'd2xx' or 'sim'.
+serial / index: which of the driver's kits (list_kits()); the first by default.
+trace: record every bus call to this file, a VCD waveform.
+sim_kits: N simulated kits, serial numbers QSIM0001 to QSIM000N.
+sim: keys every simulated kit starts with: part ('ZT7410' or 'ZT7410C'),
+    config (bits 0-6), trim (-127..127), fail_write (bus write N fails and
+    unplugs the kit), fail_pin_read (read N of the bus lines fails),
+    stuck ('MASK:VALUE'), flicker (MASK).
+sim_kit: kits by serial number with their keys: {"LAB-X": {"trim": -12}},
+    or texts as quillonctl's --sim-kit takes them ("LAB-X,trim=-12").
+sim_latency_us: every bus call of a simulated kit waits this long for real.
+sim_no_wait: the protocol's pauses take no real time (fast tests).
+strict: a bus call the kit refuses fails the step (KitUnreachable), as in
+    quillonctl, instead of being reported on the step's result.)doc");
+  kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial,
+                      std::optional<long long> index, std::optional<std::filesystem::path> trace, long long simKits,
+                      const py::object& sim, const py::object& simKit, long long simLatencyUs, bool simNoWait,
+                      bool strict) {
+            KitArguments arguments;
+            arguments.driver = std::move(driver);
+            arguments.serial = std::move(serial);
+            arguments.index = index;
+            arguments.trace = PathText(trace);
+            arguments.simKits = simKits;
+            arguments.simLatencyUs = simLatencyUs;
+            KitOptions options = OptionsOf(arguments, sim, simKit);
+            if (simNoWait && options.driver != "sim") RaiseArgument("sim_no_wait applies to driver='sim' only");
+            return std::make_unique<PyKit>(std::move(options), simNoWait, strict);
+          }),
+          py::arg("driver") = py::none(), py::kw_only(), py::arg("serial") = py::none(), py::arg("index") = py::none(),
+          py::arg("trace") = py::none(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
+          py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("sim_no_wait") = false,
+          py::arg("strict") = false)
+      .def(
+          "open",
+          [](PyKit& self) {
+            self.Open();
+            return *self.Opened();
+          },
+          "Opens the kit and starts the link; the with statement calls it.")
+      .def(
+          "close",
+          [](PyKit& self) {
+            const StepResult step = Released([&] { return self.Session().Close(); });
+            Check(step);
+            return ResultOf(step);
+          },
+          "Switches the supply off and shuts the link down; the with statement calls it. Again: nothing.")
+      .def("__enter__",
+           [](py::object self) {
+             self.cast<PyKit&>().Open();
+             return self;
+           })
+      .def("__exit__",
+           [](PyKit& self, const py::object& type, const py::object&, const py::object&) {
+             const StepResult step = Released([&] { return self.Session().Close(); });
+             // An exception on its way out is the one the script sees.
+             if (type.is_none()) Check(step);
+             return false;
+           })
+      .def_property_readonly(
+          "is_open",
+          [](PyKit& self) {
+            py::gil_scoped_release released;  // waits while another thread's step has the kit
+            return self.Session().IsOpen();
+          },
+          "True between open() and close().")
+      .def_property_readonly("open_result", &PyKit::Opened,
+                             "What opening gave: the messages of what it went on past (a refused bit-mode "
+                             "setting); None before open.")
+      .def_property_readonly("driver", [](PyKit& self) { return self.Session().Options().driver; },
+                             "The driver's name.")
+      .def(
+          "read",
+          [](PyKit& self) {
+            const StepResult step = Released([&] { return self.Session().Read(); });
+            Check(step);
+            return ConfigOf(step);
+          },
+          "Reads the configuration register (until two reads agree).")
+      .def(
+          "program",
+          [](PyKit& self, const std::optional<std::string>& counter, const std::optional<std::string>& mode,
+             const std::optional<std::string>& power, const std::optional<std::string>& trip) {
+            FieldChoice fields;
+            fields.counter = Field("counter", counter, ParseCounter, CounterNames());
+            fields.mode = Field("mode", mode, ParseOpMode, OpModeNames());
+            fields.power = Field("power", power, ParsePowerMode, PowerModeNames());
+            fields.trip = Field("trip", trip, ParseTripLevels, TripLevelNames());
+            if (!counter && !mode && !power && !trip) {
+              RaiseArgument("program: give at least one of counter, mode, power, trip");
+            }
+            const StepResult step = Released([&] { return self.Session().Program(fields); });
+            if (step.config) Check(step, py::cast(ConfigOf(step)), py::cast(step.programmed));
+            Check(step);
+            return ConfigOf(step);
+          },
+          py::kw_only(), py::arg("counter") = py::none(), py::arg("mode") = py::none(), py::arg("power") = py::none(),
+          py::arg("trip") = py::none(),
+          R"doc(Programs the fields given; the others keep what the chip holds (read first).
+
+Returns the configuration read back. Raises VerifyError when it differs from
+what was programmed. Names in any letter case: counter '1', '10', '100',
+'1K', '10K', '100K', '1M'; mode 'astable', 'monostable'; power 'micro',
+'low'; trip 'standard', 'low'.)doc")
+      .def(
+          "trim_read",
+          [](PyKit& self) {
+            const StepResult step = Released([&] { return self.Session().TrimRead(); });
+            Check(step);
+            return TrimOf(step);
+          },
+          "Reads the trim register (NoTrimCapacitor on a ZT7410).")
+      .def(
+          "trim_program",
+          [](PyKit& self, int value) {
+            const StepResult step = Released([&] { return self.Session().TrimProgram(value); });
+            if (step.trim) Check(step, py::cast(TrimOf(step)), py::cast(value));
+            Check(step);
+            return TrimOf(step);
+          },
+          py::arg("value"),
+          "Programs the trim (-127 to 127) and returns what was read back (VerifyError when it differs; "
+          "NoTrimCapacitor on a ZT7410: nothing is written).")
+      .def(
+          "power",
+          [](PyKit& self, bool on) {
+            const StepResult step = Released([&] { return self.Session().Power(on); });
+            Check(step);
+            return ResultOf(step);
+          },
+          py::arg("on"), "Switches the chip's supply on (True) or off (False).")
+      .def(
+          "reset",
+          [](PyKit& self, int level) {
+            Level("reset", level);
+            const StepResult step = Released([&] { return self.Session().Reset(level); });
+            Check(step);
+            return ResultOf(step);
+          },
+          py::arg("level"), "Drives Reset-B: 0 low, 1 high.")
+      .def(
+          "trig",
+          [](PyKit& self, int level) {
+            Level("trig", level);
+            const StepResult step = Released([&] { return self.Session().Trig(level); });
+            Check(step);
+            return ResultOf(step);
+          },
+          py::arg("level"), "Drives Trig-B: 0 low, 1 high.")
+      .def(
+          "pulse",
+          [](PyKit& self) {
+            const StepResult step = Released([&] { return self.Session().Pulse(); });
+            Check(step);
+            return ResultOf(step);
+          },
+          "Gives Trig-B one negative pulse; it ends high.")
+      .def(
+          "save",
+          [](PyKit& self, const std::filesystem::path& path) {
+            const std::string text = path.string();
+            const StepResult step = Released([&] { return self.Session().Save(text); });
+            Check(step);
+            SettingsValue value;
+            static_cast<ResultValue&>(value) = ResultOf(step);
+            value.path = text;
+            value.config = ConfigOf(step);
+            value.config.messages.clear();
+            value.trim = step.trim;
+            return value;
+          },
+          py::arg("path"),
+          "Reads the configuration (and the trim of a ZT7410C) into a settings file, as quillonctl read --save "
+          "writes it.")
+      .def(
+          "program_from",
+          [](PyKit& self, const std::filesystem::path& path) {
+            const std::string text = path.string();
+            const StepResult step = Released([&] { return self.Session().ProgramFrom(text); });
+            if (step.trimProgrammed && step.trim) {
+              Check(step, py::cast(TrimOf(step)), py::cast(step.trimProgrammed));
+            } else if (step.config) {
+              Check(step, py::cast(ConfigOf(step)), py::cast(step.programmed));
+            }
+            Check(step);
+            SettingsValue value;
+            static_cast<ResultValue&>(value) = ResultOf(step);
+            value.path = text;
+            value.config = ConfigOf(step);
+            value.config.messages.clear();
+            value.trim = step.trim;
+            value.trimSkipped = step.trimSkipped;
+            return value;
+          },
+          py::arg("path"),
+          "Programs a settings file (quillonctl's) into the chip: every field, then its trim on a ZT7410C. "
+          "SettingsError for a bad file, before the kit is touched.")
+      .def(
+          "sim_state",
+          [](PyKit& self) {
+            py::gil_scoped_release released;  // waits while another thread's step has the kit
+            return self.Session().SimState();
+          },
+          "The simulated kit as it is now (also after close); None for the other drivers or before open.")
+      .def("__repr__", &PyKit::Repr);
+  InModule(kit);
+}
+
+}  // namespace quillon::python
+
+PYBIND11_MODULE(_quillon, m) { quillon::python::DefineModule(m); }

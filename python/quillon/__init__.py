@@ -1,0 +1,52 @@
+"""The ZT7410 / ZT7410C timer-chip evaluation kit from Python.
+
+A kit is one object, used as a context manager::
+
+    import quillon
+
+    with quillon.Kit(driver="sim") as kit:
+        config = kit.program(counter="1K", mode="monostable")
+        print(config.counter, config.mode, hex(config.raw))
+
+See docs/python.md for a bench script in pytest style.
+"""
+
+from ._quillon import (
+    ArgumentError,
+    Config,
+    Error,
+    Kit,
+    KitInfo,
+    KitUnreachable,
+    LinkError,
+    Message,
+    NoTrimCapacitor,
+    Result,
+    Settings,
+    SettingsError,
+    SimState,
+    Trim,
+    VerifyError,
+    __version__,
+    list_kits,
+)
+
+__all__ = [
+    "ArgumentError",
+    "Config",
+    "Error",
+    "Kit",
+    "KitInfo",
+    "KitUnreachable",
+    "LinkError",
+    "Message",
+    "NoTrimCapacitor",
+    "Result",
+    "Settings",
+    "SettingsError",
+    "SimState",
+    "Trim",
+    "VerifyError",
+    "__version__",
+    "list_kits",
+]

@@ -1,0 +1,222 @@
+"""The ZT7410 / ZT7410C timer-chip evaluation kit from Python."""
+
+import os
+from types import TracebackType
+from typing import Iterable, Literal, Mapping, Optional, Type, Union
+
+__version__: str
+
+_Driver = Literal["libftdi", "d2xx", "sim"]
+_Counter = Literal["1", "10", "100", "1K", "10K", "100K", "1M"]
+_Mode = Literal["astable", "monostable"]
+_Power = Literal["micro", "low"]
+_Trip = Literal["standard", "low"]
+_Level = Literal[0, 1]
+_Path = Union[str, os.PathLike[str]]
+# A simulated kit's keys: part, config, trim, fail_write, fail_pin_read, stuck, flicker.
+_SimKeys = Mapping[str, Union[int, str]]
+_SimKits = Union[str, Iterable[str], Mapping[str, _SimKeys]]
+
+class Error(Exception):
+    """Every error of the quillon module."""
+
+    messages: list[Message]
+
+class KitUnreachable(Error):
+    """The kit could not be reached: no driver library, no kit, no permission, a refused
+    bus call (with strict=True) or a chip whose answer never settled."""
+
+class LinkError(KitUnreachable):
+    """A write to the kit failed (unplugged): the link is gone, and every later step fails too."""
+
+class ArgumentError(Error, ValueError):
+    """An argument the kit cannot take (also a ValueError)."""
+
+class SettingsError(ArgumentError):
+    """A settings file that cannot be read, is not valid, or cannot be written."""
+
+class VerifyError(Error):
+    """What was read back after programming differs from what was programmed."""
+
+    programmed: Optional[int]
+    read_back: Union[Config, Trim, None]
+
+class NoTrimCapacitor(Error):
+    """A trim step on a ZT7410, which has no trim capacitor (only a ZT7410C has)."""
+
+class Message:
+    """A message of a step, as the panel would show it."""
+
+    @property
+    def text(self) -> str: ...
+    @property
+    def detail(self) -> str: ...
+    @property
+    def count(self) -> int: ...
+
+class Result:
+    """What a step gives besides its value."""
+
+    @property
+    def messages(self) -> list[Message]: ...
+    @property
+    def refused_calls(self) -> int: ...
+    @property
+    def ok(self) -> bool: ...
+
+class Config(Result):
+    """The configuration register, decoded."""
+
+    @property
+    def part(self) -> Literal["ZT7410", "ZT7410C"]: ...
+    @property
+    def counter(self) -> Literal["1", "10", "100", "1K", "10K", "100K", "1M", "none"]: ...
+    @property
+    def mode(self) -> _Mode: ...
+    @property
+    def power(self) -> _Power: ...
+    @property
+    def trip(self) -> _Trip: ...
+    @property
+    def raw(self) -> int: ...
+    @property
+    def reads(self) -> int: ...
+    @property
+    def programmed(self) -> Optional[int]: ...
+    @property
+    def has_trim_capacitor(self) -> bool: ...
+
+class Trim(Result):
+    """The trim register."""
+
+    @property
+    def value(self) -> int: ...
+    @property
+    def code(self) -> int: ...
+    @property
+    def programmed(self) -> Optional[int]: ...
+    def __int__(self) -> int: ...
+
+class Settings(Result):
+    """A chip's settings, as a settings file holds them."""
+
+    @property
+    def path(self) -> str: ...
+    @property
+    def config(self) -> Config: ...
+    @property
+    def trim(self) -> Optional[int]: ...
+    @property
+    def trim_skipped(self) -> bool: ...
+
+class KitInfo:
+    """A kit a driver can reach, as list_kits() finds it."""
+
+    @property
+    def index(self) -> int: ...
+    @property
+    def serial(self) -> str: ...
+    @property
+    def description(self) -> str: ...
+    @property
+    def driver(self) -> str: ...
+    @property
+    def reachable(self) -> bool: ...
+    @property
+    def reason(self) -> Optional[str]: ...
+
+class SimState:
+    """A simulated kit as it is now (driver='sim' only)."""
+
+    @property
+    def serial(self) -> str: ...
+    @property
+    def open(self) -> bool: ...
+    @property
+    def bit_bang(self) -> bool: ...
+    @property
+    def powered(self) -> bool: ...
+    @property
+    def config(self) -> int: ...
+    @property
+    def trim(self) -> int: ...
+    @property
+    def reset(self) -> int: ...
+    @property
+    def trig(self) -> int: ...
+    @property
+    def writes(self) -> int: ...
+
+def list_kits(
+    driver: Optional[_Driver] = None,
+    *,
+    sim_kits: int = 0,
+    sim: Optional[_SimKeys] = None,
+    sim_kit: Optional[_SimKits] = None,
+    sim_latency_us: int = 0,
+) -> list[KitInfo]:
+    """The kits the driver can reach now, in the order it opens them by index."""
+
+class Kit:
+    """A session with one kit; a context manager."""
+
+    def __init__(
+        self,
+        driver: Optional[_Driver] = None,
+        *,
+        serial: Optional[str] = None,
+        index: Optional[int] = None,
+        trace: Optional[_Path] = None,
+        sim_kits: int = 0,
+        sim: Optional[_SimKeys] = None,
+        sim_kit: Optional[_SimKits] = None,
+        sim_latency_us: int = 0,
+        sim_no_wait: bool = False,
+        strict: bool = False,
+    ) -> None: ...
+    def open(self) -> Result:
+        """Opens the kit and starts the link; the with statement calls it."""
+    def close(self) -> Result:
+        """Switches the supply off and shuts the link down; the with statement calls it."""
+    def __enter__(self) -> Kit: ...
+    def __exit__(
+        self,
+        exc_type: Optional[Type[BaseException]],
+        exc_value: Optional[BaseException],
+        traceback: Optional[TracebackType],
+    ) -> bool: ...
+    @property
+    def is_open(self) -> bool: ...
+    @property
+    def open_result(self) -> Optional[Result]: ...
+    @property
+    def driver(self) -> str: ...
+    def read(self) -> Config:
+        """Reads the configuration register (until two reads agree)."""
+    def program(
+        self,
+        *,
+        counter: Optional[_Counter] = None,
+        mode: Optional[_Mode] = None,
+        power: Optional[_Power] = None,
+        trip: Optional[_Trip] = None,
+    ) -> Config:
+        """Programs the fields given; the others keep what the chip holds. Returns what was read back."""
+    def trim_read(self) -> Trim:
+        """Reads the trim register (NoTrimCapacitor on a ZT7410)."""
+    def trim_program(self, value: int) -> Trim:
+        """Programs the trim (-127 to 127) and returns what was read back."""
+    def power(self, on: bool) -> Result:
+        """Switches the chip's supply on (True) or off (False)."""
+    def reset(self, level: _Level) -> Result:
+        """Drives Reset-B: 0 low, 1 high."""
+    def trig(self, level: _Level) -> Result:
+        """Drives Trig-B: 0 low, 1 high."""
+    def pulse(self) -> Result:
+        """Gives Trig-B one negative pulse; it ends high."""
+    def save(self, path: _Path) -> Settings:
+        """Reads the configuration (and a ZT7410C's trim) into a settings file."""
+    def program_from(self, path: _Path) -> Settings:
+        """Programs a settings file into the chip: every field, then its trim on a ZT7410C."""
+    def sim_state(self) -> Optional[SimState]:
+        """The simulated kit as it is now; None for the other drivers or before open."""
