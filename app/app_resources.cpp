@@ -22,11 +22,6 @@ QVector<QRgb> SixteenColours() {
 
 }  // namespace
 
-QString LoadResourceString(unsigned id) {
-  if (id == IDS_ABOUTBOX) return QStringLiteral("&About Quillon...");
-  return {};
-}
-
 QImage MainIconImage(int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

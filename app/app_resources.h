@@ -1,5 +1,6 @@
 #pragma once
-// The application's resources: its strings, icon 128 and bitmap 146.
+// The application's pictures: icon 128 and bitmap 146 (its texts and
+// commands are the panel's: panel/panel_resources.h).
 
 #include <QIcon>
 #include <QImage>
@@ -7,21 +8,9 @@
 #include <QString>
 #include <string_view>
 
+#include "panel/panel_resources.h"
+
 namespace quillon::app {
-
-inline constexpr char kAppName[] = "Quillon";
-// Shown in the window title; independent of the file version.
-inline constexpr char kVersionText[] = "15.0729";
-inline constexpr char kTitleFormat[] = "ZT 7410C Demo Kit  Ver:%s";
-
-inline constexpr unsigned IDS_ABOUTBOX = 101;
-inline constexpr unsigned IDM_ABOUTBOX = 0x0010;  // system command of the About entry
-// The window menu's settings entries (system commands, low four bits 0).
-inline constexpr unsigned IDM_SAVE_SETTINGS = 0x0200;
-inline constexpr unsigned IDM_LOAD_SETTINGS = 0x0210;
-
-// The string with the identifier; empty when there is none.
-QString LoadResourceString(unsigned id);
 
 // Icon 128 in its two images, 32 x 32 and 16 x 16, 16 colours each.
 QIcon LoadMainIcon();

@@ -20,7 +20,7 @@ CQuillonApp theApp;
 
 bool CQuillonApp::InitInstance(Environment environment) {
   CQuillonDlg dlg(std::move(environment.driver), environment.reporter, environment.clock);
-  dlg.Selector = environment.kit;
+  dlg.Panel().Selector = environment.kit;
   // A stop signal ends the window as Cancel does, so the link shuts down.
   StopSignals stop([&dlg] { StopPanel(dlg); });
   dlg.DoModal();

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/dialog/cdialog.h"
-#include "app/dialog/dialog_template.h"
+#include "panel/dialog_template.h"
 #include "app/message_box_reporter.h"
 
 #if !defined(_WIN32)

@@ -294,23 +294,7 @@ void CDialog::EndDialog(int result) {
   done(result);
 }
 
-bool CDialog::UpdateData(bool saveAndValidate) {
-  CDataExchange exchange(this, saveAndValidate);
-  DoDataExchange(&exchange);
-  return true;
-}
-
-void CDialog::DoDataExchange(CDataExchange*) {}
-
-bool CDialog::OnInitDialog() {
-  UpdateData(false);
-  return true;
-}
-
-void CDialog::OnOK() {
-  if (!UpdateData(true)) return;
-  EndDialog(IDOK);
-}
+void CDialog::OnOK() { EndDialog(IDOK); }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
@@ -326,12 +310,10 @@ int CDialog::GetDlgCtrlID(const QWidget* control) const {
 
 std::vector<AutoRadioButton*> CDialog::RadioGroup(int firstId) const {
   std::vector<AutoRadioButton*> group;
-  const auto& rows = template_.controls;
-  std::size_t start = 0;
-  while (start < rows.size() && rows[start].id != firstId) ++start;
-  for (std::size_t i = start; i < rows.size() && i < controls_.size(); ++i) {
-    if (i > start && (rows[i].styles & kGroup)) break;
-    if (auto* button = qobject_cast<AutoRadioButton*>(controls_[i])) group.push_back(button);
+  for (std::size_t row : RadioGroupRows(template_, firstId)) {
+    if (auto* button = row < controls_.size() ? qobject_cast<AutoRadioButton*>(controls_[row]) : nullptr) {
+      group.push_back(button);
+    }
   }
   return group;
 }
@@ -433,30 +415,17 @@ CtlColor CDialog::KindOf(const QWidget* control) {
   return CtlColor::Static;  // static texts, radio buttons, group boxes, pictures
 }
 
-QBrush CDialog::OnCtlColor(CDC*, QWidget* pWnd, CtlColor nCtlColor) {
-  const QPalette defaults = QApplication::palette(pWnd);
-  switch (nCtlColor) {
-    case CtlColor::Edit:
-    case CtlColor::ListBox:
-      return defaults.base();
-    case CtlColor::Btn:
-      return defaults.button();
-    default:
-      return defaults.window();
-  }
-}
+ColourAnswer CDialog::OnCtlColor(QWidget*, CtlColor) { return {}; }
 
 void CDialog::SendCtlColor(QWidget* control) {
   if (inColourRequest_ || destroyed_) return;
   inColourRequest_ = true;
   const CtlColor kind = KindOf(control);
-  CDC dc;
-  const QBrush brush = OnCtlColor(&dc, control, kind);
-  ApplyColours(control, kind, brush, dc);
+  ApplyColours(control, kind, OnCtlColor(control, kind));
   inColourRequest_ = false;
 }
 
-void CDialog::ApplyColours(QWidget* control, CtlColor kind, const QBrush& brush, const CDC& dc) {
+void CDialog::ApplyColours(QWidget* control, CtlColor kind, const ColourAnswer& answer) {
   const QPalette defaults = QApplication::palette(control);
   QPalette::ColorRole background = QPalette::Window;
   QPalette::ColorRole foreground = QPalette::WindowText;
@@ -467,10 +436,15 @@ void CDialog::ApplyColours(QWidget* control, CtlColor kind, const QBrush& brush,
     background = QPalette::Button;
     foreground = QPalette::ButtonText;
   }
+  // Qt draws no text background of its own: the background colour and
+  // mode of the answer have nothing to set here.
+  const auto colour = [](const Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); };
+  const QBrush brush = answer.brush ? QBrush(colour(*answer.brush)) : defaults.brush(background);
   QPalette palette = control->palette();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setBrush(group, background, brush);
-    palette.setColor(group, foreground, dc.textColor.value_or(defaults.color(group, foreground)));
+    palette.setColor(group, foreground,
+                     answer.textColor ? colour(*answer.textColor) : defaults.color(group, foreground));
   }
   if (palette != control->palette()) control->setPalette(palette);
   // Static controls fill their background with the brush they were given.

@@ -1,11 +1,10 @@
 #pragma once
-// A modal dialog built from a template, with what the dialog classes expect
-// of their framework: controls addressed by identifier, the whole-dialog
-// data exchange, per-control colour requests, the system-menu command,
-// Enter/Escape handling, the keyboard round (Tab and Shift+Tab) and a
-// single post-destroy step.
+// A modal dialog built from a template (panel/dialog_template.h): controls
+// addressed by identifier, radio groups as the template delimits them,
+// per-control colour requests, the system-menu command, Enter/Escape
+// handling, the keyboard round (Tab and Shift+Tab) and a single
+// post-destroy step.
 
-#include <QBrush>
 #include <QDialog>
 #include <QIcon>
 #include <map>
@@ -14,11 +13,10 @@
 #include <vector>
 
 #include "app/dialog/controls.h"
-#include "app/dialog/ctl_color.h"
-#include "app/dialog/data_exchange.h"
-#include "app/dialog/dialog_template.h"
 #include "app/dialog/dialog_units.h"
 #include "app/dialog/system_menu.h"
+#include "panel/colour_rule.h"
+#include "panel/dialog_template.h"
 
 class QMenu;
 
@@ -48,7 +46,6 @@ class CDialog : public QDialog {
   // OnInitDialog, or a stop while a start-up message box is open) the end is
   // remembered and DoModal returns without running the loop.
   void EndDialog(int result);
-  bool UpdateData(bool saveAndValidate = true);
 
   QWidget* GetDlgItem(int id) const;
   int GetDlgCtrlID(const QWidget* control) const;
@@ -65,8 +62,8 @@ class CDialog : public QDialog {
   static void BeginWaitCursor();
   static void EndWaitCursor();
 
-  // What the dialog answers to a colour request of the control; also
-  // applies the answer. Called before the control (or dialog) paints.
+  // Asks the dialog for the control's colours (OnCtlColor) and applies the
+  // answer. Called before the control (or dialog) paints.
   void SendCtlColor(QWidget* control);
   static CtlColor KindOf(const QWidget* control);
 
@@ -77,11 +74,12 @@ class CDialog : public QDialog {
   virtual void OnSysCommand(unsigned id, long param);
 
  protected:
-  virtual void DoDataExchange(CDataExchange* pDX);
-  virtual bool OnInitDialog();
+  virtual bool OnInitDialog() { return true; }
   virtual void OnOK();
   virtual void OnCancel();
-  virtual QBrush OnCtlColor(CDC* pDC, QWidget* pWnd, CtlColor nCtlColor);
+  // The answer to a colour request; what it leaves empty keeps the
+  // application's colours for the kind of control.
+  virtual ColourAnswer OnCtlColor(QWidget* control, CtlColor kind);
   virtual void PostNcDestroy() {}
 
   // Qt's ways in.
@@ -102,7 +100,7 @@ class CDialog : public QDialog {
  private:
   void CreateControls();
   QWidget* CreateControl(const ControlTemplate& control, int row);
-  void ApplyColours(QWidget* control, CtlColor kind, const QBrush& brush, const CDC& dc);
+  void ApplyColours(QWidget* control, CtlColor kind, const ColourAnswer& answer);
   void GotoFirstTabStop();
   void FrameRadioGroup(const std::vector<AutoRadioButton*>& group);
 

@@ -156,20 +156,4 @@ void UpDownCtrl::Step(bool up) {
   if (refused == 0) SetPos32(pos_ + notification.iDelta);  // no wrap: stops at the limits
 }
 
-bool CSpinButtonCtrl::Attach(UpDownCtrl* control) {
-  if (m_hWnd != nullptr || control == nullptr) return false;
-  m_hWnd = control;
-  return true;
-}
-
-void CSpinButtonCtrl::SetRange32(int lower, int upper) {
-  if (m_hWnd) m_hWnd->SetRange32(lower, upper);
-}
-
-void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
-  if (m_hWnd) m_hWnd->GetRange32(lower, upper);
-}
-
-int CSpinButtonCtrl::GetPos32() const { return m_hWnd ? m_hWnd->GetPos32() : 0; }
-
 }  // namespace quillon::app

@@ -97,16 +97,4 @@ class UpDownCtrl : public QWidget {
   QToolButton* down_;
 };
 
-// A dialog's handle on an up-down control, attached by the data exchange.
-class CSpinButtonCtrl {
- public:
-  bool Attach(UpDownCtrl* control);
-  bool IsAttached() const { return m_hWnd != nullptr; }
-  void SetRange32(int lower, int upper);
-  void GetRange32(int& lower, int& upper) const;
-  int GetPos32() const;
-
-  UpDownCtrl* m_hWnd = nullptr;
-};
-
 }  // namespace quillon::app

@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "app/dialog/dialog_template.h"
+#include "panel/dialog_template.h"
 
 namespace quillon::app {
 

@@ -109,7 +109,7 @@ TEST_F(Panel, ProgramDeviceWritesTheChosenSettingsAndReadsThemBack) {
   Start({.internalCap = true});
   Click(IDC_POWER_ON);
   for (int id : {IDC_COUNTER_10K, IDC_MONOSTABLE, IDC_LOW_POWER, IDC_LOW_TRIP, IDC_MICRO_POWER}) Click(id);
-  EXPECT_EQ(dlg->ConfigByte, 0x2C);
+  EXPECT_EQ(dlg->Panel().ConfigByte, 0x2C);
   Click(IDC_PROGRAM_DEVICE);
   EXPECT_EQ(kit->Config(), 0xAC);  // bit 7 is the part's, and does not count
   EXPECT_TRUE(messages.messages.empty());
@@ -168,7 +168,7 @@ TEST_F(Panel, PresetsAndSpinsStepTheTrimWithinItsRange) {
   Spin(IDC_SPIN_1X, false);
   EXPECT_EQ(Text(IDC_TRIM_ENTRY), "  -1");
   Click(IDC_TRIM_MINUS_127);
-  EXPECT_EQ(dlg->TrimValue, -127);
+  EXPECT_EQ(dlg->Panel().TrimValue, -127);
 }
 
 TEST_F(Panel, TrimProgramAndReadOnAPartWithTheCapacitor) {

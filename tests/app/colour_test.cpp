@@ -70,7 +70,7 @@ TEST_F(Colours, DeviceButtonsAreLightGreenTheRestKeepTheirColours) {
 
 TEST_F(Colours, TrimPanelFollowsHasInternalCapAtTheNextRepaint) {
   ShowIt();
-  for (int id : CQuillonDlg::kTrimPanel) EXPECT_FALSE(Shown(id)) << id;
+  for (int id : kTrimPanel) EXPECT_FALSE(Shown(id)) << id;
   EXPECT_FALSE(Shown(IDC_UPDATE));
   QWidget* frame = nullptr;  // "Trim Capacitor", not part of the panel
   for (QWidget* control : dlg->Controls()) {
@@ -81,18 +81,18 @@ TEST_F(Colours, TrimPanelFollowsHasInternalCapAtTheNextRepaint) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->isVisible());
 
-  dlg->HasInternalCap = 1;
-  for (int id : CQuillonDlg::kTrimPanel) EXPECT_FALSE(Shown(id)) << id;  // not before a repaint
+  dlg->Panel().HasInternalCap = 1;
+  for (int id : kTrimPanel) EXPECT_FALSE(Shown(id)) << id;  // not before a repaint
   dlg->repaint();
-  for (int id : CQuillonDlg::kTrimPanel) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : kTrimPanel) EXPECT_TRUE(Shown(id)) << id;
   EXPECT_FALSE(Shown(IDC_UPDATE));  // never
 
   // A repaint of one control is enough, e.g. after a push of the fields.
-  dlg->HasInternalCap = 0;
-  dlg->PartTypeText = "ZT7410 ";
-  dlg->UpdateData(false);
+  dlg->Panel().HasInternalCap = 0;
+  dlg->Panel().PartTypeText = "ZT7410 ";
+  dlg->Panel().Push();
   Item(IDC_PART_TYPE)->repaint();
-  for (int id : CQuillonDlg::kTrimPanel) EXPECT_FALSE(Shown(id)) << id;
+  for (int id : kTrimPanel) EXPECT_FALSE(Shown(id)) << id;
   EXPECT_TRUE(frame->isVisible());
 }
 
@@ -107,11 +107,11 @@ TEST_F(Colours, TheTrimPanelNeverPaintsBeforeItIsWanted) {
       return false;
     }
   } counter(&trimPaints);
-  for (int id : CQuillonDlg::kTrimPanel) Item(id)->installEventFilter(&counter);
+  for (int id : kTrimPanel) Item(id)->installEventFilter(&counter);
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   QApplication::processEvents();
-  for (int id : CQuillonDlg::kTrimPanel) Item(id)->removeEventFilter(&counter);
+  for (int id : kTrimPanel) Item(id)->removeEventFilter(&counter);
   EXPECT_EQ(trimPaints, 0);
 }
 

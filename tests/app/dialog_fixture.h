@@ -13,49 +13,20 @@
 #include "app/quillon_dlg.h"
 #include "link/clock.h"
 #include "tests/support/recording_driver.h"
+#include "tests/support/recording_panel.h"
 #include "tests/support/recording_reporter.h"
 
 namespace quillon::test {
 
-// Records which handler each control event reached.
-class RecordingDlg : public app::CQuillonDlg {
+// The window over a recording logic; its log comes first, so that it
+// outlives the window.
+class RecordingDlg : public HandledLog, public app::CQuillonDlg {
  public:
-  RecordingDlg(Driver& driver, RecordingReporter& messages, Clock& clock) : CQuillonDlg(driver, messages, clock) {
-    EndProcess = messages.EndProcess();
+  RecordingDlg(Driver& driver, RecordingReporter& messages, Clock& clock)
+      : CQuillonDlg([&](PanelHost& window) { return std::make_unique<RecordingPanel>(window, driver, clock, handled); },
+                    messages) {
+    ProcessExit = messages.EndProcess();
   }
-  std::vector<std::string> handled;
-
-  void OnReadDevice() override { handled.push_back("OnReadDevice"); }
-  void OnProgramDevice() override { handled.push_back("OnProgramDevice"); }
-  void OnUpdate() override { handled.push_back("OnUpdate"); }
-  void OnCounter1() override { handled.push_back("OnCounter1"); }
-  void OnCounter10() override { handled.push_back("OnCounter10"); }
-  void OnCounter100() override { handled.push_back("OnCounter100"); }
-  void OnCounter1K() override { handled.push_back("OnCounter1K"); }
-  void OnCounter10K() override { handled.push_back("OnCounter10K"); }
-  void OnCounter100K() override { handled.push_back("OnCounter100K"); }
-  void OnCounter1M() override { handled.push_back("OnCounter1M"); }
-  void OnAstable() override { handled.push_back("OnAstable"); }
-  void OnMonostable() override { handled.push_back("OnMonostable"); }
-  void OnMicroPower() override { handled.push_back("OnMicroPower"); }
-  void OnLowPower() override { handled.push_back("OnLowPower"); }
-  void OnStdTripLevels() override { handled.push_back("OnStdTripLevels"); }
-  void OnLowTripLevels() override { handled.push_back("OnLowTripLevels"); }
-  void OnTrimKillFocus() override { handled.push_back("OnTrimKillFocus"); }
-  void OnSpin1X(int delta) override { handled.push_back("OnSpin1X(" + std::to_string(delta) + ")"); }
-  void OnSpin10X(int delta) override { handled.push_back("OnSpin10X(" + std::to_string(delta) + ")"); }
-  void OnTrimPlus127() override { handled.push_back("OnTrimPlus127"); }
-  void OnTrimZero() override { handled.push_back("OnTrimZero"); }
-  void OnTrimMinus127() override { handled.push_back("OnTrimMinus127"); }
-  void OnTrimRead() override { handled.push_back("OnTrimRead"); }
-  void OnTrimProgram() override { handled.push_back("OnTrimProgram"); }
-  void OnPowerOn() override { handled.push_back("OnPowerOn"); }
-  void OnPowerOff() override { handled.push_back("OnPowerOff"); }
-  void OnResetHigh() override { handled.push_back("OnResetHigh"); }
-  void OnResetLow() override { handled.push_back("OnResetLow"); }
-  void OnTrigHigh() override { handled.push_back("OnTrigHigh"); }
-  void OnTrigLow() override { handled.push_back("OnTrigLow"); }
-  void OnNegPulse() override { handled.push_back("OnNegPulse"); }
 };
 
 struct DialogFixture : ::testing::Test {

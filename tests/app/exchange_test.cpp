@@ -21,10 +21,10 @@ using Exchange = DialogFixture;
 
 TEST_F(Exchange, TextsTravelAsTheyAreBothWays) {
   Start();
-  dlg->PartTypeText = "ZT7410 ";
-  dlg->OpModeText = "Mono   ";
-  dlg->TrimReadText = " 128";
-  EXPECT_TRUE(dlg->UpdateData(false));
+  dlg->Panel().PartTypeText = "ZT7410 ";
+  dlg->Panel().OpModeText = "Mono   ";
+  dlg->Panel().TrimReadText = " 128";
+  dlg->Panel().Push();
   EXPECT_EQ(Text(IDC_PART_TYPE), QStringLiteral("ZT7410 "));
   EXPECT_EQ(Text(IDC_OP_MODE), QStringLiteral("Mono   "));
   EXPECT_EQ(Text(IDC_TRIM_READOUT), QStringLiteral(" 128"));
@@ -33,28 +33,28 @@ TEST_F(Exchange, TextsTravelAsTheyAreBothWays) {
   // replaces it.
   qobject_cast<QLineEdit*>(Item(IDC_COUNTER))->setText(QStringLiteral("  abc 12x "));
   qobject_cast<QLineEdit*>(Item(IDC_TRIM_ENTRY))->setText(QString());
-  EXPECT_TRUE(dlg->UpdateData(true));
-  EXPECT_EQ(dlg->CounterText, "  abc 12x ");
-  EXPECT_EQ(dlg->TrimEntryText, "");
-  dlg->CounterText = "  1K";
-  dlg->UpdateData(false);
+  dlg->Panel().Pull();
+  EXPECT_EQ(dlg->Panel().CounterText, "  abc 12x ");
+  EXPECT_EQ(dlg->Panel().TrimEntryText, "");
+  dlg->Panel().CounterText = "  1K";
+  dlg->Panel().Push();
   EXPECT_EQ(Text(IDC_COUNTER), QStringLiteral("  1K"));
 }
 
 struct RadioGroupCase {
   int firstId;
-  int CQuillonDlg::*field;
+  int PanelFields::*field;
   std::vector<int> buttons;
 };
 
 const RadioGroupCase kGroups[] = {
-    {IDC_COUNTER_1, &CQuillonDlg::CounterChoice, {1029, 1030, 1031, 1032, 1033, 1034, 1035}},
-    {IDC_ASTABLE, &CQuillonDlg::OpModeChoice, {1036, 1037}},
-    {IDC_MICRO_POWER, &CQuillonDlg::PowerModeChoice, {1038, 1039}},
-    {IDC_STD_TRIP, &CQuillonDlg::TripLevelChoice, {1040, 1041}},
-    {IDC_POWER_ON, &CQuillonDlg::DevicePowerChoice, {1054, 1055}},
-    {IDC_RESET_HI, &CQuillonDlg::ResetPinChoice, {1056, 1057}},
-    {IDC_TRIG_HI, &CQuillonDlg::TrigPinChoice, {1058, 1059}},
+    {IDC_COUNTER_1, &PanelFields::CounterChoice, {1029, 1030, 1031, 1032, 1033, 1034, 1035}},
+    {IDC_ASTABLE, &PanelFields::OpModeChoice, {1036, 1037}},
+    {IDC_MICRO_POWER, &PanelFields::PowerModeChoice, {1038, 1039}},
+    {IDC_STD_TRIP, &PanelFields::TripLevelChoice, {1040, 1041}},
+    {IDC_POWER_ON, &PanelFields::DevicePowerChoice, {1054, 1055}},
+    {IDC_RESET_HI, &PanelFields::ResetPinChoice, {1056, 1057}},
+    {IDC_TRIG_HI, &PanelFields::TrigPinChoice, {1058, 1059}},
 };
 
 TEST_F(Exchange, RadioGroupsAreDelimitedByTheGroupStartFlag) {
@@ -72,13 +72,13 @@ TEST_F(Exchange, RadioIndexLoadsAndSaves) {
     SCOPED_TRACE(group.firstId);
     const int count = static_cast<int>(group.buttons.size());
     for (int index = -1; index <= count; ++index) {
-      (*dlg).*group.field = index;
-      dlg->UpdateData(false);
+      dlg->Panel().*group.field = index;
+      dlg->Panel().Push();
       for (int i = 0; i < count; ++i) EXPECT_EQ(Checked(group.buttons[i]), i == index) << index;
-      (*dlg).*group.field = 99;
-      dlg->UpdateData(true);
+      dlg->Panel().*group.field = 99;
+      dlg->Panel().Pull();
       // A value without a button left the group empty, which saves as -1.
-      EXPECT_EQ((*dlg).*group.field, index < count ? index : -1);
+      EXPECT_EQ(dlg->Panel().*group.field, index < count ? index : -1);
     }
   }
 }
@@ -90,8 +90,8 @@ TEST_F(Exchange, ClickingChecksTheButtonAndClearsItsGroupOnly) {
   EXPECT_TRUE(k100->isChecked());
   EXPECT_FALSE(Checked(IDC_COUNTER_1));
   EXPECT_TRUE(Checked(IDC_ASTABLE));  // another group
-  dlg->UpdateData(true);
-  EXPECT_EQ(dlg->CounterChoice, 5);
+  dlg->Panel().Pull();
+  EXPECT_EQ(dlg->Panel().CounterChoice, 5);
 
   // A click on the checked button keeps it checked and still reaches the
   // handler.
@@ -148,7 +148,7 @@ TEST_F(Exchange, EveryControlEventReachesItsHandler) {
   }
 
   // EN_KILLFOCUS of the trim entry.
-  dlg->HasInternalCap = true;
+  dlg->Panel().HasInternalCap = true;
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   dlg->activateWindow();
@@ -162,7 +162,7 @@ TEST_F(Exchange, EveryControlEventReachesItsHandler) {
 
 TEST_F(Exchange, APopupMenuOverTheTrimEntryIsNoFocusLoss) {
   Start();
-  dlg->HasInternalCap = true;
+  dlg->Panel().HasInternalCap = true;
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   dlg->activateWindow();

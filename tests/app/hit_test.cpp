@@ -46,7 +46,7 @@ using HitTesting = DialogFixture;
 
 TEST_F(HitTesting, EveryControlOfTheMainWindowTakesTheMouseAtItsCentre) {
   Start();
-  dlg->HasInternalCap = 1;  // the trim panel too
+  dlg->Panel().HasInternalCap = 1;  // the trim panel too
   ExpectEveryControlTakesItsCentre(*dlg);
   EXPECT_TRUE(Item(IDC_TRIM_ENTRY)->isVisible());
 }
@@ -60,7 +60,7 @@ TEST_F(HitTesting, EveryControlOfTheAboutBoxTakesTheMouseAtItsCentre) {
 
 TEST_F(HitTesting, NoPointOfTheWindowFindsAGroupBox) {
   Start();
-  dlg->HasInternalCap = 1;
+  dlg->Panel().HasInternalCap = 1;
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   dlg->repaint();

@@ -42,7 +42,7 @@ TEST_F(Keyboard, TabGoesRoundInTemplateOrderWithOneStopPerRadioGroup) {
                                    1040, 1055, 1056, 1058, 1060, 1022};
   EXPECT_EQ(Round(true), hidden);
 
-  dlg->HasInternalCap = true;
+  dlg->Panel().HasInternalCap = true;
   Repaint();
   const std::vector<int> shown = {1023, 1024, 1025, 1026, 1027, 1028, 1029, 1036, 1038, 1040, 1043, 1044,
                                   1045, 1046, 1047, 1048, 1049, 1050, 1051, 1055, 1056, 1058, 1060, 1022};
@@ -64,7 +64,7 @@ TEST_F(Keyboard, ArrowsChooseWithinTheGroupAndWrap) {
   }
   Press(Qt::Key_Up);  // back round to the last
   EXPECT_TRUE(Checked(IDC_COUNTER_1M));
-  EXPECT_EQ(dlg->ConfigByte & 7, 6);
+  EXPECT_EQ(dlg->Panel().ConfigByte & 7, 6);
   Press(Qt::Key_Left);
   EXPECT_TRUE(Checked(IDC_COUNTER_100K));
   Press(Qt::Key_Right);

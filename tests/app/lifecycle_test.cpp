@@ -68,8 +68,8 @@ TEST_F(Lifecycle, EveryWayOutShutsTheLinkDownOnceWhenTheWindowGoes) {
     EXPECT_EQ(purgesWhileRunning, before);  // nothing shut down while it ran
     EXPECT_EQ(Purges(), before + 1);        // LinkShutdown, once
     EXPECT_TRUE(dlg->IsDestroyed());
-    EXPECT_FALSE(dlg->EditBrush.has_value());  // brushes released with the window
-    EXPECT_FALSE(dlg->DeviceButtonBrush.has_value());
+    EXPECT_FALSE(dlg->Panel().Brushes.edit.has_value());  // brushes released with the window
+    EXPECT_FALSE(dlg->Panel().Brushes.deviceButton.has_value());
     dlg.reset();
     EXPECT_EQ(Purges(), before + 1);
     EXPECT_TRUE(dlg == nullptr);
@@ -106,8 +106,8 @@ TEST_F(Lifecycle, OkReadsEveryControlIntoItsField) {
     Key(Item(IDC_COUNTER), Qt::Key_Return);
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(dlg->CounterText, " typed ");
-  EXPECT_EQ(dlg->CounterChoice, 6);
+  EXPECT_EQ(dlg->Panel().CounterText, " typed ");
+  EXPECT_EQ(dlg->Panel().CounterChoice, 6);
 }
 
 TEST_F(Lifecycle, EnterOnAFocusedPushButtonPressesItAndKeepsTheWindow) {

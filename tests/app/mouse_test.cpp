@@ -37,7 +37,7 @@ TEST_F(Mouse, EveryRadioButtonTakesItsClickAndRunsItsHandler) {
     for (AutoRadioButton* button : qobject_cast<AutoRadioButton*>(Item(c.id))->Group()) {
       EXPECT_EQ(button->isChecked(), button == Item(c.id)) << dlg->GetDlgCtrlID(button);
     }
-    EXPECT_EQ(dlg->ConfigByte & c.mask, c.value);
+    EXPECT_EQ(dlg->Panel().ConfigByte & c.mask, c.value);
   }
   // The pins: each click drives its line.
   const struct {

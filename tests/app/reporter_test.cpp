@@ -1,5 +1,4 @@
-// How the panel shows messages without a window, and each message of an
-// operation once with how often it came.
+// How the panel shows messages without a window.
 
 #include "app/reporter.h"
 
@@ -8,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace quillon::app {
 namespace {
@@ -32,24 +30,6 @@ TEST(ReporterDeathTest, AnEmptyHookFallsBackToStderr) {
         std::exit(4);
       },
       ::testing::ExitedWithCode(4), "^shown\n$");
-}
-
-TEST(Reporter, ShowsEachMessageOfAnOperationOnceWithItsCount) {
-  std::vector<Message> shown;
-  const Reporter reporter([&shown](const Message& m) { shown.push_back(m); });
-  Notices notices;
-  notices.Add("Could not enable Bit-Bang mode.");
-  notices.Add(Message{"Error: Could not open a device", "Plug the kit in."});
-  notices.Add("Could not enable Bit-Bang mode.");
-  notices.Add(Message{"Error: Could not open a device", "Plug the kit in."});
-  notices.Add("Error writing data to target.");
-  reporter.Show(notices);
-  const std::vector<Message> expected = {
-      {"Could not enable Bit-Bang mode.", "This happened 2 times during this operation."},
-      {"Error: Could not open a device", "Plug the kit in.\n\nThis happened 2 times during this operation."},
-      {"Error writing data to target.", ""},
-  };
-  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

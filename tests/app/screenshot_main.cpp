@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
   dlg.Create();
   // --read: as after a first session: power on, Read Device, trim Read.
   if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("--read")) {
-    dlg.OnPowerOn();
-    dlg.OnReadDevice();
-    dlg.OnTrimRead();
+    dlg.Panel().OnPowerOn();
+    dlg.Panel().OnReadDevice();
+    dlg.Panel().OnTrimRead();
   }
   dlg.show();
   if (!QTest::qWaitForWindowExposed(&dlg)) return 1;

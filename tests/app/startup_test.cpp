@@ -32,7 +32,7 @@ TEST_F(Startup, TitleReadOutsAndRadioDefaults) {
     EXPECT_EQ(Text(id), QString()) << id;
   }
   EXPECT_EQ(Text(IDC_TRIM_ENTRY), QStringLiteral("   0"));
-  EXPECT_EQ(dlg->TrimEntryText, "   0");
+  EXPECT_EQ(dlg->Panel().TrimEntryText, "   0");
 
   const int checked[] = {IDC_COUNTER_1, IDC_ASTABLE, IDC_MICRO_POWER, IDC_STD_TRIP,
                          IDC_POWER_OFF, IDC_RESET_HI, IDC_TRIG_HI};
@@ -42,15 +42,15 @@ TEST_F(Startup, TitleReadOutsAndRadioDefaults) {
     EXPECT_EQ(button->isChecked(), std::find(std::begin(checked), std::end(checked), id) != std::end(checked))
         << id;
   }
-  EXPECT_EQ(dlg->CounterChoice, 0);
-  EXPECT_EQ(dlg->OpModeChoice, 0);
-  EXPECT_EQ(dlg->PowerModeChoice, 0);
-  EXPECT_EQ(dlg->TripLevelChoice, 0);
-  EXPECT_EQ(dlg->DevicePowerChoice, 1);
-  EXPECT_EQ(dlg->ResetPinChoice, 0);
-  EXPECT_EQ(dlg->TrigPinChoice, 0);
+  EXPECT_EQ(dlg->Panel().CounterChoice, 0);
+  EXPECT_EQ(dlg->Panel().OpModeChoice, 0);
+  EXPECT_EQ(dlg->Panel().PowerModeChoice, 0);
+  EXPECT_EQ(dlg->Panel().TripLevelChoice, 0);
+  EXPECT_EQ(dlg->Panel().DevicePowerChoice, 1);
+  EXPECT_EQ(dlg->Panel().ResetPinChoice, 0);
+  EXPECT_EQ(dlg->Panel().TrigPinChoice, 0);
   // The choices only show; the bus and its levels stay idle.
-  EXPECT_EQ(dlg->Pins().Levels().PowerOn, 0);
+  EXPECT_EQ(dlg->Panel().Pins().Levels().PowerOn, 0);
 }
 
 TEST_F(Startup, OpensDeviceZeroThenBringsTheBusToIdle) {
@@ -67,11 +67,9 @@ TEST_F(Startup, OpensDeviceZeroThenBringsTheBusToIdle) {
 
 TEST_F(Startup, SpinRangesIconsAndAboutEntry) {
   Start();
-  ASSERT_TRUE(dlg->Spin1X.IsAttached());
-  ASSERT_TRUE(dlg->Spin10X.IsAttached());
-  EXPECT_EQ(dlg->Spin1X.m_hWnd, Item(IDC_SPIN_1X));
-  EXPECT_EQ(dlg->Spin10X.m_hWnd, Item(IDC_SPIN_10X));
-  for (CSpinButtonCtrl* spin : {&dlg->Spin1X, &dlg->Spin10X}) {
+  for (int id : {IDC_SPIN_1X, IDC_SPIN_10X}) {
+    auto* spin = qobject_cast<UpDownCtrl*>(Item(id));
+    ASSERT_NE(spin, nullptr) << id;
     int lower = 0;
     int upper = 0;
     spin->GetRange32(lower, upper);
@@ -133,7 +131,7 @@ SimBench TwoSimKits() {
 TEST_F(Startup, OpensTheKitChosenBySerial) {
   SimKit kit(TwoSimKits(), clock);
   dlg = std::make_unique<RecordingDlg>(kit, messages, clock);
-  dlg->Selector.serial = "LAB-B";
+  dlg->Panel().Selector.serial = "LAB-B";
   dlg->Create();
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(kit.Serial(), "LAB-B");
@@ -144,7 +142,7 @@ TEST_F(Startup, OpensTheKitChosenBySerial) {
 TEST_F(Startup, AnUnknownSerialNamesTheKitsThereThenTheFirstWriteFails) {
   SimKit kit(TwoSimKits(), clock);
   dlg = std::make_unique<RecordingDlg>(kit, messages, clock);
-  dlg->Selector.serial = "LAB-C";
+  dlg->Panel().Selector.serial = "LAB-C";
   EXPECT_THROW(dlg->Create(), ProcessEnded);
   ASSERT_EQ(messages.messages.size(), 2u);
   EXPECT_EQ(messages.messages[0], "Error: Could not open a device");

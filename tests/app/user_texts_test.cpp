@@ -47,7 +47,7 @@ TEST_F(UserTexts, NoInternalCapacitor) {
 TEST_F(UserTexts, DriverLibraryMissing) {
   D2xxLibraryDriver missing("libquillon-no-such-library.so");
   CQuillonDlg panel(missing, messages, clock);
-  panel.EndProcess = messages.EndProcess();
+  panel.ProcessExit = messages.EndProcess();
   try {
     panel.Create();
   } catch (const ProcessEnded&) {

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "app/reporter.h"
+#include "tests/support/process_ended.h"
 
 namespace quillon::test {
-
-struct ProcessEnded {
-  int exitCode;
-};
 
 class RecordingReporter {
  public:

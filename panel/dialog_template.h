@@ -1,12 +1,14 @@
 #pragma once
 // Dialog templates as data: every control with its identifier, text, place
-// and size in dialog units, and the styles that matter to the dialog layer.
-// Qt-free, so the tables can be read without building any widget.
+// and size in dialog units, and the styles that matter to a window. Every
+// window builds its controls from these tables.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
-namespace quillon::app {
+namespace quillon {
 
 enum class ControlKind {
   GroupBox,
@@ -20,7 +22,7 @@ enum class ControlKind {
   Icon,    // picture that takes the icon's own size
 };
 
-// Style flags, as the dialog layer understands them.
+// Style flags, as the windows understand them.
 enum ControlStyle : unsigned {
   kGroup = 1u << 0,     // starts a new control group
   kTabStop = 1u << 1,   // reachable with the Tab key
@@ -51,6 +53,12 @@ struct DialogTemplate {
 
 const DialogTemplate& MainDialogTemplate();   // 102
 const DialogTemplate& AboutDialogTemplate();  // 100
+
+// The radio group that starts at the control firstId runs, in template
+// order, up to the next control with the group-start flag; only its radio
+// buttons count. Their rows in the template, and their identifiers.
+std::vector<std::size_t> RadioGroupRows(const DialogTemplate& dialog, int firstId);
+std::vector<int> RadioGroupIds(const DialogTemplate& dialog, int firstId);
 
 // Resource identifiers.
 inline constexpr int IDD_QUILLON_DIALOG = 102;
@@ -105,4 +113,4 @@ inline constexpr int IDC_LABEL_10X = 1063;
 inline constexpr int IDC_TRIM_FRAME = 1064;
 inline constexpr int IDC_UPDATE = 1065;
 
-}  // namespace quillon::app
+}  // namespace quillon

@@ -1,6 +1,6 @@
-#include "app/dialog/dialog_template.h"
+#include "panel/dialog_template.h"
 
-namespace quillon::app {
+namespace quillon {
 namespace {
 
 using K = ControlKind;
@@ -85,4 +85,22 @@ constexpr DialogTemplate kAboutDialog{IDD_ABOUTBOX, "About Quillon", 235, 55, "M
 const DialogTemplate& MainDialogTemplate() { return kMainDialog; }
 const DialogTemplate& AboutDialogTemplate() { return kAboutDialog; }
 
-}  // namespace quillon::app
+std::vector<std::size_t> RadioGroupRows(const DialogTemplate& dialog, int firstId) {
+  const auto& rows = dialog.controls;
+  std::size_t start = 0;
+  while (start < rows.size() && rows[start].id != firstId) ++start;
+  std::vector<std::size_t> group;
+  for (std::size_t i = start; i < rows.size(); ++i) {
+    if (i > start && (rows[i].styles & kGroup)) break;
+    if (rows[i].kind == ControlKind::AutoRadioButton) group.push_back(i);
+  }
+  return group;
+}
+
+std::vector<int> RadioGroupIds(const DialogTemplate& dialog, int firstId) {
+  std::vector<int> ids;
+  for (std::size_t row : RadioGroupRows(dialog, firstId)) ids.push_back(dialog.controls[row].id);
+  return ids;
+}
+
+}  // namespace quillon
