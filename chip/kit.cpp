@@ -27,6 +27,7 @@ Outcome<FT_STATUS> Kit::OpenDevice(const KitSelector& selector) {
   Outcome<FT_STATUS> outcome;
   outcome.value = selector.BySerial() ? binding_.D2xxOpenBySerial(selector.serial, outcome.notices)
                                       : binding_.D2xxOpen(selector.index, outcome.notices);
+  opened_ = outcome.value == FT_OK;
   if (outcome.value != FT_OK) {
     outcome.result = Result::NotOpened;
     outcome.notices.Add(Message{kOpenFailedMessage, DescribeOpenFailure(outcome.value)});
@@ -71,6 +72,18 @@ Outcome<> Kit::Close() {
   }
   driver_->Finish();
   return Conclude(Result::Done, std::monostate{}, pins_.TakeReport());
+}
+
+Outcome<FT_STATUS> Kit::ReleaseDevice() {
+  Outcome<FT_STATUS> outcome;
+  if (!opened_ || released_) return outcome;
+  released_ = true;
+  outcome.value = binding_.D2xxClose(outcome.notices);
+  if (outcome.value != FT_OK) {
+    outcome.result = Result::BusRefused;
+    outcome.refusedCalls = 1;
+  }
+  return outcome;
 }
 
 }  // namespace quillon

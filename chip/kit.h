@@ -63,6 +63,13 @@ class Kit {
   // end). After a link failure nothing reaches the bus.
   Outcome<> Close();
 
+  // After Close, gives the device back to its driver (FT_Close), for a
+  // front end that opens the same kit again in one process (a bench
+  // script). The panel and quillonctl keep the device to the end, as the
+  // process's end releases it. FT_Close's status is the value; a device
+  // that refuses to close (pulled out) is BusRefused.
+  Outcome<FT_STATUS> ReleaseDevice();
+
   // Why an open failed with this status and what to do, from the driver's
   // own account; a serial number or index no kit has names the kits there are.
   std::string DescribeOpenFailure(FT_STATUS status);
@@ -85,8 +92,10 @@ class Kit {
   Frames frames_;
   TimerChip chip_;
   KitSelector selector_;
+  bool opened_ = false;
   bool started_ = false;
   bool closed_ = false;
+  bool released_ = false;
 };
 
 }  // namespace quillon

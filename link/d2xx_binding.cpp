@@ -98,4 +98,14 @@ FT_STATUS D2xxBinding::D2xxGetBitMode(UCHAR* mode, Notices& notices) {
   return entries_.FT_GetBitMode(deviceHandle_, mode);
 }
 
+FT_STATUS D2xxBinding::D2xxClose(Notices& notices) {
+  if (!entries_.FT_Close) {
+    notices.Add("FT_Close is not valid!");
+    return kUnboundStatus;
+  }
+  const FT_STATUS status = entries_.FT_Close(deviceHandle_);
+  deviceHandle_ = nullptr;
+  return status;
+}
+
 }  // namespace quillon

@@ -30,6 +30,8 @@ class D2xxBinding {
   FT_STATUS D2xxPurge(DWORD mask, Notices& notices);
   FT_STATUS D2xxSetBitMode(UCHAR mask, UCHAR mode, Notices& notices);
   FT_STATUS D2xxGetBitMode(UCHAR* mode, Notices& notices);
+  // Gives the device back (FT_Close); the handle is forgotten either way.
+  FT_STATUS D2xxClose(Notices& notices);
 
   // Why an open failed and what the user can do, from the bound driver's
   // own account of it (empty when it has nothing to add).

@@ -103,6 +103,8 @@ StepResult KitSession::Close() {
 }
 
 void KitSession::Release() {
+  // The device goes back to its driver, so this process can open it again.
+  if (kit_) kit_->ReleaseDevice();
   if (made_.sim != nullptr) {
     closedSim_ = Snapshot(*made_.sim);
     closedSim_->open = false;
