@@ -463,6 +463,43 @@ TEST_F(KeptFiles, AKillDuringABatchLeavesTheFinishedKitsBesideTheOldReport) {
   EXPECT_EQ(records.front()["failed_step"], "open");
 }
 
+// A blank chip reads all ones (counter code 7, bit 6, trim code 255): its
+// own backup programs it back.
+TEST_F(KeptFiles, ABlankChipIsRestoredFromItsOwnBackup) {
+  Write("blank.json", R"({"part": "ZT7410C", "config": 127, "trim_code": 255})");
+  ASSERT_EQ(Run(With(kSim, {"--sim-state", "{dir}/blank.json", "read", "--save", "{dir}/backup.json"})).exitCode, 0);
+  Write("chip.json", kOldState);
+  const ProgramRun run = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/backup.json"}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const Json chip = Json::parse(Slurp(File("chip.json")));
+  EXPECT_EQ(chip["config"], 0xFF);
+  EXPECT_EQ(chip["trim_code"], 0xFF);
+}
+
+// A settings file with a key given twice, or with more after a zero byte,
+// is refused with the line, before the kit is opened.
+TEST_F(KeptFiles, ASettingsFileWithAKeyTwiceOrMoreAfterAZeroByteIsRefused) {
+  const std::string body = kOldSettings.substr(0, kOldSettings.rfind('}'));
+  struct Case {
+    std::string text;
+    std::string err;
+  };
+  const Case cases[] = {
+      {body + ",\n  \"counter\": \"1M\"\n}\n", "line 9: field \"counter\": given twice; keep one\n"},
+      {kOldSettings + std::string(1, '\0') + "{\"trim\": 5}",
+       "line 9: a zero byte; a settings file is text, and nothing may follow its document\n"},
+  };
+  for (const Case& c : cases) {
+    Write("settings.json", c.text);
+    Write("chip.json", kOldState);
+    const ProgramRun run =
+        Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/settings.json"}));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, In("quillonctl: program --from: {dir}/settings.json: ") + c.err);
+    EXPECT_EQ(Slurp(File("chip.json")), kOldState);
+  }
+}
+
 // Text from a file reaches the terminal with its control characters escaped.
 TEST_F(KeptFiles, ASettingsKeyWithAnEscapeSequenceIsShownEscaped) {
   Write("settings.json", kOldSettings.substr(0, kOldSettings.rfind('}')) + ",\"\\u001b[2J\\u001b]0;owned\\u0007\": 1}");

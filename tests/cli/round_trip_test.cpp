@@ -40,7 +40,9 @@ class SettingsRoundTrip : public ::testing::Test {
     Chip source(from);
     EXPECT_TRUE(source.opened);
     cli::StepRunner reader(source.kit);
-    const cli::StepReport saved = reader.Run(cli::ReadStep{path_, nullptr});
+    cli::ReadStep read;
+    read.savePath = path_;
+    const cli::StepReport saved = reader.Run(read);
     EXPECT_EQ(saved.exitCode, 0) << saved.error;
 
     const SettingsParse loaded = LoadSettingsFile(path_);
