@@ -353,7 +353,8 @@ TEST_F(Quillonctl, HelpListsEveryStepOptionAndExitCode) {
                            "--sim-config BYTE", "--sim-trim N", "--sim-state FILE", "--sim-fail-write N",
                            "--sim-fail-pin-read N", "--sim-stuck MASK:VALUE", "--sim-flicker MASK", "--sim-no-wait",
                            "quillonctl power on read trim 12 trim read", "  0  done\n", "  2  usage",
-                           "  3  what was read back differs", "  4  trim on a part without"}) {
+                           "  3  what was read back differs", "  4  trim on a part without",
+                           "  5  standard output could not be written", "  130, 143, 129, 141\n"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Run({"--version"}).out, "quillonctl (Quillon) 1.0.0\n");
