@@ -146,7 +146,8 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
 
   ReportWriter report(reportFile.get(), options.reportFormat);
   if (!report.Begin()) {
-    error("--report: " + report.Error());
+    // Not even the header: no kit touched, nothing worth keeping.
+    error("--report: " + reportFile->Error());
     return kExitUsage;
   }
   std::vector<std::string> labels;
