@@ -113,7 +113,7 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
             DeferredStopSignals& signals) {
   const Listed listed = ListWith(invocation, inputs);
   if (!listed.error.empty()) {
-    error(listed.error);
+    error(PrintableText(listed.error));
     return kExitLinkFailed;
   }
   if (!listed.list.available) {
@@ -131,7 +131,7 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
   const Options& options = invocation.options;
   const Listed listed = ListWith(invocation, inputs);
   if (!listed.error.empty()) {
-    error(listed.error);
+    error(PrintableText(listed.error));
     return kExitLinkFailed;
   }
   if (!listed.list.available) {
