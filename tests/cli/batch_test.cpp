@@ -189,9 +189,13 @@ TEST_F(BatchReport, AsCsv) {
   EXPECT_EQ(lines[0],
             "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
             "read_back_trim,verified,exit_code,failed_step,error,seconds");
-  EXPECT_EQ(lines[1].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[3].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: FT_Write "
-                           "failed (injected, call 900), error 4)\",", 0), 0u) << lines[3];
+  // The records come in the order the kits finished: each found by its index.
+  std::map<std::string, std::string> byIndex;
+  for (std::size_t i = 1; i < lines.size(); ++i) byIndex[lines[i].substr(0, lines[i].find(','))] = lines[i];
+  ASSERT_EQ(byIndex.size(), 8u);
+  EXPECT_EQ(byIndex["0"].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << byIndex["0"];
+  EXPECT_EQ(byIndex["2"].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: "
+                               "FT_Write failed (injected, call 900), error 4)\",", 0), 0u) << byIndex["2"];
 }
 
 // The progress lines on a terminal: one per kit, rewritten in place.
