@@ -36,6 +36,9 @@ struct ConfigRegister {
 
 inline constexpr std::uint8_t kProgrammableConfigBits = 0x3F;
 inline constexpr std::uint8_t kPartBit = 0x80;
+// Bit 6 has no setting and is programmed 0; a chip may still read it set
+// (a blank chip reads all ones), and a settings file keeps it then.
+inline constexpr std::uint8_t kUnusedConfigBit = 0x40;
 
 // Names, in the order of the enumerators.
 std::span<const std::string_view> ChipPartNames();   // "ZT7410", "ZT7410C"

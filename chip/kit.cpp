@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "chip/printable_text.h"
+
 namespace quillon {
 
 WaitCursor& Kit::NoCursor() {
@@ -40,10 +42,13 @@ std::string Kit::DescribeOpenFailure(FT_STATUS status) {
   const bool chosen = selector_.BySerial() || selector_.index != 0;
   if (status != FT_DEVICE_NOT_FOUND || !chosen) return binding_.DescribeOpenFailure(status);
   const KitList list = driver_->ListKits();
-  std::string text = selector_.BySerial() ? "No kit with the serial number " + selector_.serial + " is attached."
-                                          : "There is no kit with the index " + std::to_string(selector_.index) + ".";
-  if (!list.available) return text + "\n(" + list.error + ")";
-  text += "\nThe kits attached: " + list.Serials();
+  // Serial numbers come from the kits' USB strings and the command line:
+  // shown with their control characters escaped.
+  std::string text = selector_.BySerial()
+                         ? "No kit with the serial number " + PrintableText(selector_.serial) + " is attached."
+                         : "There is no kit with the index " + std::to_string(selector_.index) + ".";
+  if (!list.available) return text + "\n(" + PrintableText(list.error) + ")";
+  text += "\nThe kits attached: " + PrintableText(list.Serials());
   if (!list.kits.empty()) {
     text += " (index 0 to " + std::to_string(list.kits.size() - 1) + ")";
   }

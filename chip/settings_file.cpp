@@ -1,13 +1,15 @@
 #include "chip/settings_file.h"
 
-#include <fstream>
+#include <array>
+#include <cctype>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
-#include <sstream>
 #include <string_view>
 
-#include "chip/trim_text.h"
+#include "chip/printable_text.h"
+#include "chip/small_file.h"
+#include "chip/strict_json.h"
 
 namespace quillon {
 namespace {
@@ -16,14 +18,15 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormat = "quillon-settings";
 
-// The line a field's key stands on (1 when it is not written out).
-int LineOf(const std::string& text, std::string_view field) {
-  const std::string key = "\"" + std::string(field) + "\"";
-  const std::size_t at = text.find(key);
-  if (at == std::string::npos) return 1;
-  int line = 1;
-  for (std::size_t i = 0; i < at; ++i) line += text[i] == '\n';
-  return line;
+// The counter's names in a file: the register's, and "none" for code 7.
+constexpr std::array<std::string_view, 8> kFileCounterNames = {"1", "10", "100", "1K", "10K", "100K", "1M", "none"};
+
+std::optional<Counter> ParseFileCounter(std::string_view name) {
+  if (const auto counter = ParseCounter(name)) return counter;
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "none") return Counter::None;
+  return std::nullopt;
 }
 
 // A whole number that fits a long long; none for anything else (the library
@@ -38,6 +41,9 @@ std::optional<long long> WholeNumber(const Json& value) {
   return std::nullopt;
 }
 
+// A value of the document as it may be shown in a message.
+std::string Shown(const Json& value) { return PrintableText(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
 std::string Choices(std::span<const std::string_view> names) {
   std::string list;
   for (std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
@@ -50,7 +56,7 @@ struct Reader {
   std::string error;
 
   bool Fail(std::string_view field, const std::string& what) {
-    error = "line " + std::to_string(LineOf(text, field)) + ": field \"" + std::string(field) + "\": " + what;
+    error = "line " + std::to_string(LineOfKey(text, field)) + ": field \"" + PrintableText(field) + "\": " + what;
     return false;
   }
 
@@ -63,13 +69,17 @@ struct Reader {
     if (!it->is_string()) return Fail(field, "must be a name (" + Choices(names) + ")");
     const std::string value = it->template get<std::string>();
     const auto parsed = parse(value);
-    if (!parsed) return Fail(field, "unknown value \"" + value + "\" (" + Choices(names) + ")");
+    if (!parsed) return Fail(field, "unknown value \"" + PrintableText(value) + "\" (" + Choices(names) + ")");
     out = *parsed;
     return true;
   }
 };
 
 }  // namespace
+
+std::uint8_t ChipSettings::ConfigByte() const {
+  return static_cast<std::uint8_t>(config.Encode() | (bit6 ? kUnusedConfigBit : 0));
+}
 
 std::string FormatSettings(const ChipSettings& settings) {
   Json doc;
@@ -80,25 +90,30 @@ std::string FormatSettings(const ChipSettings& settings) {
   doc["mode"] = NameOf(settings.config.mode);
   doc["power"] = NameOf(settings.config.power);
   doc["trip"] = NameOf(settings.config.trip);
+  if (settings.bit6) doc["bit6"] = 1;
   if (settings.trim) doc["trim"] = *settings.trim;
   return doc.dump(2) + "\n";
 }
 
 SettingsParse ParseSettings(const std::string& text) {
   SettingsParse result;
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::exception& e) {
-    // A syntax error names the line and column; a number too large for any
-    // type (1e400) says so. The library's "[json.exception...]" tag goes.
-    std::string what = e.what();
-    if (const auto at = what.find("] "); what.rfind("[json.exception.", 0) == 0 && at != std::string::npos) {
-      what.erase(0, at + 2);
-    }
-    result.error = "not a settings file: " + what;
-    return result;
+  const StrictJson parsed = ParseStrictJson(text);
+  switch (parsed.fault) {
+    case StrictJson::Fault::None:
+      break;
+    case StrictJson::Fault::Syntax:
+      result.error = "not a settings file: " + PrintableText(parsed.syntax);
+      return result;
+    case StrictJson::Fault::ZeroByte:
+      result.error = "line " + std::to_string(parsed.line) +
+                     ": a zero byte; a settings file is text, and nothing may follow its document";
+      return result;
+    case StrictJson::Fault::DuplicateKey:
+      result.error = "line " + std::to_string(parsed.line) + ": field \"" + PrintableText(parsed.key) +
+                     "\": given twice; keep one";
+      return result;
   }
+  const Json& doc = parsed.doc;
   if (!doc.is_object()) {
     result.error = "line 1: not a settings file (a JSON object is expected)";
     return result;
@@ -119,7 +134,7 @@ SettingsParse ParseSettings(const std::string& text) {
     return fail();
   }
   if (WholeNumber(*version) != kSettingsVersion) {
-    r.Fail("version", "version " + version->dump() + " is not supported (this program reads version " +
+    r.Fail("version", "version " + Shown(*version) + " is not supported (this program reads version " +
                           std::to_string(kSettingsVersion) + ")");
     return fail();
   }
@@ -129,21 +144,32 @@ SettingsParse ParseSettings(const std::string& text) {
   if (!r.Name("part", ParseChipPart, ChipPartNames(), part, false)) return fail();
   s.partKnown = doc.contains("part");
   s.config.part = part;
-  if (!r.Name("counter", ParseCounter, CounterNames(), s.config.counter)) return fail();
+  if (!r.Name("counter", ParseFileCounter, std::span<const std::string_view>(kFileCounterNames), s.config.counter)) {
+    return fail();
+  }
   if (!r.Name("mode", ParseOpMode, OpModeNames(), s.config.mode)) return fail();
   if (!r.Name("power", ParsePowerMode, PowerModeNames(), s.config.power)) return fail();
   if (!r.Name("trip", ParseTripLevels, TripLevelNames(), s.config.trip)) return fail();
+  if (const auto bit6 = doc.find("bit6"); bit6 != doc.end()) {
+    const std::optional<long long> value = WholeNumber(*bit6);
+    if (!value || (*value != 0 && *value != 1)) {
+      r.Fail("bit6", "must be 0 or 1, not " + Shown(*bit6));
+      return fail();
+    }
+    s.bit6 = *value == 1;
+  }
   if (const auto trim = doc.find("trim"); trim != doc.end()) {
     const std::optional<long long> value = WholeNumber(*trim);
-    if (!value || *value < kTrimMin || *value > kTrimMax) {
-      r.Fail("trim", "must be a whole number from -127 to 127, not " + trim->dump());
+    if (!value || *value < kSettingsTrimMin || *value > kSettingsTrimMax) {
+      r.Fail("trim", "must be a whole number from -127 to 127 (or 128, the register's top code), not " +
+                         Shown(*trim));
       return fail();
     }
     s.trim = static_cast<int>(*value);
   }
   for (const auto& item : doc.items()) {
-    static constexpr std::string_view kKnown[] = {"format", "version", "part", "counter",
-                                                  "mode",   "power",   "trip", "trim"};
+    static constexpr std::string_view kKnown[] = {"format", "version", "part", "counter", "mode",
+                                                  "power",  "trip",    "bit6", "trim"};
     bool known = false;
     for (std::string_view k : kKnown) known = known || item.key() == k;
     if (!known) {
@@ -156,24 +182,21 @@ SettingsParse ParseSettings(const std::string& text) {
 }
 
 SettingsParse LoadSettingsFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return SettingsParse{std::nullopt, "cannot read \"" + path + "\""};
-  std::ostringstream text;
-  text << in.rdbuf();
-  SettingsParse parsed = ParseSettings(text.str());
-  if (!parsed.settings) parsed.error = path + ": " + parsed.error;
+  const SmallFile file = ReadSmallFile(path);
+  if (!file.text) return SettingsParse{std::nullopt, file.error};
+  SettingsParse parsed = ParseSettings(*file.text);
+  if (!parsed.settings) parsed.error = PrintableText(path) + ": " + parsed.error;
   return parsed;
 }
 
 bool SaveSettingsFile(const std::string& path, const ChipSettings& settings, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << FormatSettings(settings);
-  if (out) out.flush();
-  if (!out) {
-    error = "cannot write \"" + path + "\"";
-    return false;
-  }
-  return true;
+  return WriteKeptFile(path, FormatSettings(settings), error);
+}
+
+bool SaveSettings(KeptFile& file, const ChipSettings& settings, std::string& error) {
+  if (file.Write(FormatSettings(settings)) && file.Commit()) return true;
+  error = file.Error();
+  return false;
 }
 
 }  // namespace quillon

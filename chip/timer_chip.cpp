@@ -94,9 +94,13 @@ Outcome<std::optional<RegisterRead>> TimerChip::TrimRead() {
 }
 
 Outcome<TrimProgramming> TimerChip::TrimProgram(int value) {
+  return TrimProgramCode(static_cast<std::uint8_t>(TrimCodeOf(ClampTrim(value))));
+}
+
+Outcome<TrimProgramming> TimerChip::TrimProgramCode(std::uint8_t code) {
   TrimProgramming programming;
-  programming.value = ClampTrim(value);
-  programming.code = static_cast<std::uint8_t>(TrimCodeOf(programming.value));
+  programming.value = TrimValueOf(code);
+  programming.code = code;
 
   WaitCursorScope busy(cursor_);
   pins_.SleepMs(1);

@@ -30,7 +30,7 @@ struct ConfigProgramming {
 };
 
 struct TrimProgramming {
-  int value = 0;                         // the trim setting, -127..127
+  int value = 0;                         // the trim setting, -127..127 (128 for code 255)
   std::uint8_t code = 0;                 // what was (to be) written: value + 127
   std::optional<bool> internalCap;       // what the part check read; empty when it did not get that far
   std::optional<RegisterRead> readBack;  // empty when nothing was written
@@ -46,8 +46,9 @@ class TimerChip {
   // Reads the configuration register until two reads agree (at most ten)
   // and pulses Reset-B. PowerOff (and no value) when the supply is off.
   Outcome<std::optional<RegisterRead>> ReadDevice();
-  // Writes the byte (bits 0-5; 6 and 7 are 0), resets the chip, reads it
-  // back; VerifyFailed when bits 0-6 read back differ.
+  // Writes the byte (bits 0-5 as the panel programs them, bit 6 only when
+  // the caller restores a chip that held it; 7 is 0), resets the chip, reads
+  // it back; VerifyFailed when bits 0-6 read back differ.
   Outcome<ConfigProgramming> ProgramDevice(std::uint8_t config);
 
   // The trim register, read until two reads agree.
@@ -56,6 +57,9 @@ class TimerChip {
   // part without the capacitor nothing is written (NoInternalCap), and a
   // part check that a refused call spoiled writes nothing either.
   Outcome<TrimProgramming> TrimProgram(int value);
+  // The same for a register code of 0..255: code 255 (a trim of 128) is
+  // one no entry gives, but a chip can hold it and a settings file keeps it.
+  Outcome<TrimProgramming> TrimProgramCode(std::uint8_t code);
 
   // The pins, as the user drives them.
   Outcome<> SetPower(int level);

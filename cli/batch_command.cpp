@@ -1,16 +1,18 @@
 #include "cli/batch_command.h"
 
-#include <cerrno>
-#include <cstring>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <vector>
 
+#include "chip/printable_text.h"
 #include "cli/batch_progress.h"
 #include "cli/batch_report.h"
 #include "cli/batch_runner.h"
 #include "cli/exit_codes.h"
 #include "cli/kit_listing.h"
+#include "cli/run_stop.h"
 #include "cli/session_driver.h"
 #include "link/clock.h"
 
@@ -43,51 +45,97 @@ std::vector<BatchTarget> TargetsOf(const KitList& list) {
   return targets;
 }
 
+// Serial numbers come from the kits: shown with control characters escaped.
 std::string Label(const BatchTarget& target) {
-  return target.serial.empty() ? "#" + std::to_string(target.index) : target.serial;
+  return target.serial.empty() ? "#" + std::to_string(target.index) : PrintableText(target.serial);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+std::string Label(const KitRecord& record) {
+  return record.serial.empty() ? "#" + std::to_string(record.index) : PrintableText(record.serial);
+}
+
+// The report as the kits finish: one line each, straight into the new file
+// (any thread may add one), the first failure kept.
+class ReportWriter {
+ public:
+  ReportWriter(KeptFile* file, ReportFormat format) : file_(file), format_(format) {}
+
+  bool Begin() {
+    return file_ == nullptr || format_ != ReportFormat::Csv || Add(CsvHeader());
+  }
+  void Record(const KitRecord& record) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    Add(format_ == ReportFormat::Csv ? FormatCsvLine(record) : FormatJsonLine(record));
+  }
+  bool Failed() const { return failed_.load(); }
+  // All written: the new file takes the old report's place.
+  bool Finish() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (file_ == nullptr) return true;
+    if (!failed_.load() && !file_->Commit()) failed_.store(true);
+    return !failed_.load();
+  }
+  // Why it failed, and where the records written so far are.
+  std::string Error() const {
+    std::string text = file_->Error();
+    if (!file_->InPlace()) {
+      file_->LeaveBehind();
+      text += "; the records written so far are in \"" + PrintableText(file_->NewPath()) + "\"";
+    }
+    return text;
+  }
+
+ private:
+  bool Add(const std::string& line) {
+    if (file_ == nullptr || failed_.load()) return false;
+    if (file_->Write(line)) return true;
+    failed_.store(true);
+    return false;
+  }
+
+  KeptFile* file_;
+  ReportFormat format_;
+  std::mutex lock_;
+  std::atomic<bool> failed_{false};
 };
+
+// Standard output could not be written: a closed pipe is SIGPIPE's stop
+// (the process ends by it once the kits are closed), anything else exit 5.
+int OutputFailed(StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals) {
+  const StopRequest stop = StopRequested(signals, out);
+  if (stop.exitCode == kExitOutputFailed) error(out.Describe());
+  return stop.exitCode;
+}
 
 }  // namespace
 
-int RunList(const Invocation& invocation, const Inputs& inputs, std::FILE* out, const ErrorLine& error) {
+int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& out, const ErrorLine& error,
+            DeferredStopSignals& signals) {
   const Listed listed = ListWith(invocation, inputs);
   if (!listed.error.empty()) {
-    error(listed.error);
+    error(PrintableText(listed.error));
     return kExitLinkFailed;
   }
   if (!listed.list.available) {
-    error(listed.list.error);
+    error(PrintableText(listed.list.error));
     return kExitLinkFailed;
   }
   const std::string text =
       invocation.options.json ? FormatKitListJson(listed.list) : FormatKitListText(listed.list);
-  std::fputs(text.c_str(), out);
+  if (!out.Put(text)) return OutputFailed(out, error, signals);
   return kExitDone;
 }
 
-int RunAll(const Invocation& invocation, const Inputs& inputs, std::FILE* out, const ErrorLine& error,
-           const DeferredStopSignals& signals) {
+int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<KeptFile> reportFile,
+           StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals) {
   const Options& options = invocation.options;
-  // A report that cannot be written stops the call before any kit is touched.
-  std::unique_ptr<std::FILE, FileCloser> report;
-  if (!options.reportPath.empty()) {
-    report.reset(std::fopen(options.reportPath.c_str(), "wb"));
-    if (!report) {
-      error("--report: cannot write '" + options.reportPath + "': " + std::strerror(errno));
-      return kExitUsage;
-    }
-  }
   const Listed listed = ListWith(invocation, inputs);
   if (!listed.error.empty()) {
-    error(listed.error);
+    error(PrintableText(listed.error));
     return kExitLinkFailed;
   }
   if (!listed.list.available) {
-    error("--all needs the kits listed: " + listed.list.error);
+    error("--all needs the kits listed: " + PrintableText(listed.list.error));
     return kExitLinkFailed;
   }
   if (listed.list.kits.empty()) {
@@ -96,40 +144,46 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::FILE* out, c
   }
   const std::vector<BatchTarget> targets = TargetsOf(listed.list);
 
+  ReportWriter report(reportFile.get(), options.reportFormat);
+  if (!report.Begin()) {
+    // Not even the header: no kit touched, nothing worth keeping.
+    error("--report: " + reportFile->Error());
+    return kExitUsage;
+  }
+  std::vector<std::string> labels;
+  for (const BatchTarget& target : targets) labels.push_back(Label(target));
+  const bool shown = !options.quiet && !options.json;
+  BatchProgress progress(shown ? out.File() : nullptr, labels, shown && BatchProgress::IsTerminal(out.File()));
+
   BatchPlan plan;
   plan.steps = invocation.steps;
   plan.noWait = options.simNoWait;
   plan.makeDriver = [&options, &inputs](Clock& clock) { return MakeSessionDriver(options, inputs.simState, clock); };
-  plan.stopRequested = [&signals] { return signals.Pending(); };
-
-  std::vector<std::string> labels;
-  for (const BatchTarget& target : targets) labels.push_back(Label(target));
-  const bool shown = !options.quiet && !options.json;
-  std::vector<KitRecord> records;
-  {
-    BatchProgress progress(shown ? out : nullptr, labels, shown && BatchProgress::IsTerminal(out));
-    records = RunBatch(targets, plan, progress);
-  }
+  plan.stopRequested = [&signals, &out, &progress, &report] {
+    if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
+    if (StopRequest stop = StopRequested(signals, out)) return stop;
+    if (report.Failed()) return StopRequest{kExitUsage, "--report could not be written"};
+    return StopRequest{};
+  };
+  plan.recordDone = [&report](const KitRecord& record) { report.Record(record); };
+  const std::vector<KitRecord> records = RunBatch(targets, plan, progress);
+  if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
 
   for (const KitRecord& record : records) {
     if (record.exitCode == kExitDone) continue;
-    error((record.serial.empty() ? "#" + std::to_string(record.index) : record.serial) + ": " + record.failedStep +
-          ": " + record.error);
+    error(Label(record) + ": " + record.failedStep + ": " + record.error);
   }
   if (options.json) {
-    for (const KitRecord& record : records) std::fputs(FormatJsonLine(record).c_str(), out);
+    for (const KitRecord& record : records) {
+      if (!out.Put(FormatJsonLine(record))) break;
+    }
   }
   int exitCode = WorstExitCode(records);
-  if (report) {
-    if (options.reportFormat == ReportFormat::Csv) std::fputs(CsvHeader().c_str(), report.get());
-    for (const KitRecord& record : records) {
-      const std::string line = options.reportFormat == ReportFormat::Csv ? FormatCsvLine(record) : FormatJsonLine(record);
-      std::fputs(line.c_str(), report.get());
-    }
-    if (std::fflush(report.get()) != 0 || std::ferror(report.get()) != 0) {
-      error("--report: writing '" + options.reportPath + "' failed: " + std::strerror(errno));
-      if (exitCode == kExitDone) exitCode = kExitUsage;
-    }
+  if (!report.Finish()) {
+    error("--report: " + report.Error());
+    exitCode = kExitUsage;
+  } else if (out.Failed()) {
+    if (const int stopped = OutputFailed(out, error, signals); stopped != 0) exitCode = stopped;
   }
   return exitCode;
 }

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "chip/kept_file.h"
 #include "cli/input_files.h"
+#include "cli/standard_output.h"
 #include "cli/steps.h"
 #include "cli/stop_signals.h"
 
@@ -15,9 +18,15 @@ namespace quillon::cli {
 
 using ErrorLine = std::function<void(const std::string& text)>;
 
-int RunList(const Invocation& invocation, const Inputs& inputs, std::FILE* out, const ErrorLine& error);
+int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& out, const ErrorLine& error,
+            DeferredStopSignals& signals);
 
-int RunAll(const Invocation& invocation, const Inputs& inputs, std::FILE* out, const ErrorLine& error,
-           const DeferredStopSignals& signals);
+// report: the --report file made before (output_files.h), or null. Each
+// kit's record goes into it as soon as the kit has finished; once all have,
+// it takes the place of the old report. A batch that ends early (no kit
+// found) leaves the old report as it was; a failed write leaves the
+// records written so far in the new file beside it, and says where.
+int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<KeptFile> report,
+           StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals);
 
 }  // namespace quillon::cli

@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -34,8 +35,15 @@ BatchProgress::BatchProgress(std::FILE* out, std::vector<std::string> serials, b
   for (const std::string& serial : serials_) width_ = std::max(width_, serial.size());
   if (out_ == nullptr || !terminal_) return;
   // The lines the updates rewrite; the cursor then stays below the last.
-  for (std::size_t kit = 0; kit < serials_.size(); ++kit) std::fputs((Line(kit) + "\n").c_str(), out_);
-  std::fflush(out_);
+  std::string lines;
+  for (std::size_t kit = 0; kit < serials_.size(); ++kit) lines += Line(kit) + "\n";
+  Put(lines);
+}
+
+void BatchProgress::Put(const std::string& text) {
+  if (out_ == nullptr || writeError_.load() != 0) return;
+  errno = 0;
+  if (std::fputs(text.c_str(), out_) < 0 || std::fflush(out_) != 0) writeError_.store(errno != 0 ? errno : EIO);
 }
 
 // A Windows console takes the cursor movement only once asked to: there the
@@ -59,15 +67,14 @@ std::string BatchProgress::Line(std::size_t kit) const {
 void BatchProgress::Redraw(std::size_t kit) {
   if (out_ == nullptr) return;
   if (!terminal_) {
-    std::fputs((serials_[kit] + ": " + steps_[kit] + ": " + states_[kit] + "\n").c_str(), out_);
+    Put(serials_[kit] + ": " + steps_[kit] + ": " + states_[kit] + "\n");
   } else {
     // Up to the kit's line, clear it, write it, and back below the last line.
     const std::size_t up = serials_.size() - kit;
     std::string line = FirstLine(Line(kit));
     if (const std::size_t columns = Columns(out_); line.size() >= columns) line.resize(columns - 1);
-    std::fprintf(out_, "\033[%zuA\r\033[2K%s\033[%zuB\r", up, line.c_str(), up);
+    Put("\033[" + std::to_string(up) + "A\r\033[2K" + line + "\033[" + std::to_string(up) + "B\r");
   }
-  std::fflush(out_);
 }
 
 void BatchProgress::Update(std::size_t kit, const std::string& step, const std::string& state) {
@@ -84,9 +91,8 @@ void BatchProgress::Message(std::size_t kit, const std::string& text) {
   if (terminal_) {
     states_[kit] = FirstLine(text);
     Redraw(kit);
-  } else if (out_ != nullptr) {
-    std::fputs((serials_[kit] + ": " + text + "\n").c_str(), out_);
-    std::fflush(out_);
+  } else {
+    Put(serials_[kit] + ": " + text + "\n");
   }
 }
 

@@ -4,6 +4,7 @@
 // that is rewritten in place (ANSI cursor movement); otherwise each change
 // is a plain line of its own, "QSIM0003: program: running".
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -30,9 +31,14 @@ class BatchProgress {
   // Whether out is a terminal (and TERM is not "dumb").
   static bool IsTerminal(std::FILE* out);
 
+  // The errno of the first write to out that failed (a closed pipe, a full
+  // disk), 0 while all went through; nothing more is written after one.
+  int WriteError() const { return writeError_.load(); }
+
  private:
   std::string Line(std::size_t kit) const;
   void Redraw(std::size_t kit);
+  void Put(const std::string& text);
 
   std::mutex lock_;
   std::FILE* out_;
@@ -41,6 +47,7 @@ class BatchProgress {
   std::vector<std::string> steps_;
   std::vector<std::string> states_;
   std::size_t width_ = 0;  // of the longest serial number
+  std::atomic<int> writeError_{0};
 };
 
 }  // namespace quillon::cli

@@ -1,6 +1,7 @@
 #include "cli/batch_report.h"
 
 #include <cstdio>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 namespace quillon::cli {
@@ -25,11 +26,15 @@ std::string Seconds(double seconds) {
 }
 
 // RFC 4180: a field with a comma, quote or line break is quoted, its
-// quotes doubled.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+// quotes doubled. Text that a spreadsheet would take for a formula (it
+// begins with '=', '+', '-', '@', a tab or a carriage return) gets a
+// leading apostrophe, and is quoted, so it is read as the text it is.
+std::string CsvText(const std::string& text) {
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  const std::string field = formula ? "'" + text : text;
+  if (!formula && field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (const char c : field) {
     quoted += c;
     if (c == '"') quoted += '"';
   }
@@ -53,7 +58,8 @@ std::string FormatJsonLine(const KitRecord& r) {
   doc["failed_step"] = Text(r.failedStep);
   doc["error"] = Text(r.error);
   doc["seconds"] = Json::parse(Seconds(r.seconds));
-  return doc.dump() + "\n";
+  // A serial number that is not UTF-8 is written with U+FFFD where it is not.
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string CsvHeader() {
@@ -64,8 +70,8 @@ std::string CsvHeader() {
 std::string FormatCsvLine(const KitRecord& r) {
   const std::string fields[] = {
       std::to_string(r.index),
-      CsvField(r.serial),
-      r.part,
+      CsvText(r.serial),
+      CsvText(r.part),
       CsvNumber(r.before.config),
       CsvNumber(r.before.trim),
       CsvNumber(r.programmed.config),
@@ -74,8 +80,8 @@ std::string FormatCsvLine(const KitRecord& r) {
       CsvNumber(r.readBack.trim),
       r.verified ? (*r.verified ? "yes" : "no") : "",
       std::to_string(r.exitCode),
-      r.failedStep,
-      CsvField(r.error),
+      CsvText(r.failedStep),
+      CsvText(r.error),
       Seconds(r.seconds),
   };
   std::string line;

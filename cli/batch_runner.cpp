@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "chip/kit.h"
+#include "chip/printable_text.h"
 #include "cli/exit_codes.h"
 #include "cli/step_runner.h"
 
@@ -66,15 +67,21 @@ bool ReadBefore(StepRunner& runner, KitRecord& record, BatchProgress& progress, 
   return true;
 }
 
+// A stop before the step: the record says so, and the kit goes no further.
+bool Stopped(const BatchPlan& plan, KitRecord& record, const std::string& step, const std::string& described) {
+  const StopRequest stop = plan.stopRequested();
+  if (!stop) return false;
+  Fail(record, step, stop.exitCode, stop.Before(PrintableText(described)));
+  return true;
+}
+
 void RunSteps(std::size_t slot, const BatchPlan& plan, Kit& kit, KitRecord& record, BatchProgress& progress) {
   StepRunner runner(kit);
+  if (Stopped(plan, record, "read", "read")) return;
   progress.Update(slot, "read", "running");
   if (!ReadBefore(runner, record, progress, slot)) return;
   for (const Step& step : plan.steps) {
-    if (const int signal = plan.stopRequested(); signal != 0) {
-      Fail(record, StepName(step), 128 + signal, "stopped by a signal before '" + DescribeStep(step) + "'");
-      return;
-    }
+    if (Stopped(plan, record, StepName(step), DescribeStep(step))) return;
     progress.Update(slot, DescribeStep(step), "running");
     const StepReport report = runner.Run(step);
     ShowMessages(progress, slot, report.notices);
@@ -96,6 +103,11 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
     clock = std::make_unique<ManualClock>();
   } else {
     clock = std::make_unique<SteadyClock>();
+  }
+  if (Stopped(plan, record, "open", "open")) {
+    progress.Update(slot, record.failedStep, "failed: " + FirstLine(record.error));
+    plan.recordDone(record);
+    return;
   }
   progress.Update(slot, "open", "running");
   SessionDriver driver = plan.makeDriver(*clock);
@@ -124,6 +136,7 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
   } else {
     progress.Update(slot, record.failedStep, "failed: " + FirstLine(record.error));
   }
+  plan.recordDone(record);
 }
 
 int Rank(int exitCode) {
@@ -133,7 +146,7 @@ int Rank(int exitCode) {
     case kExitVerifyFailed: return 2;
     case kExitLinkFailed: return 3;
     case kExitUsage: return 5;
-    default: return 4;  // stopped by a signal
+    default: return 4;  // stopped (a signal, standard output)
   }
 }
 

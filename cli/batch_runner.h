@@ -10,6 +10,7 @@
 
 #include "cli/batch_progress.h"
 #include "cli/kit_record.h"
+#include "cli/run_stop.h"
 #include "cli/session_driver.h"
 #include "cli/steps.h"
 #include "link/clock.h"
@@ -28,8 +29,12 @@ struct BatchPlan {
   bool noWait = false;  // each kit on a manual clock: time moves by the sleeps alone
   // A driver of the kit's own; called once on each kit's thread.
   std::function<SessionDriver(Clock& clock)> makeDriver;
-  // A stop signal that waits (its number), or 0; asked between steps.
-  std::function<int()> stopRequested = [] { return 0; };
+  // Whether to stop (a stop signal, standard output or the report failing);
+  // asked before each kit is opened and between its steps, on its thread.
+  std::function<StopRequest()> stopRequested = [] { return StopRequest{}; };
+  // Called on the kit's own thread as soon as its record is complete (the
+  // kit closed), so a report holds each kit that has finished.
+  std::function<void(const KitRecord& record)> recordDone = [](const KitRecord&) {};
 };
 
 // One record per target, in the targets' order.
@@ -37,8 +42,8 @@ std::vector<KitRecord> RunBatch(const std::vector<BatchTarget>& targets, const B
                                 BatchProgress& progress);
 
 // The batch's exit code: the worst of the kits'. A kit not reached at all
-// (1) outranks one that answered wrongly (3, 4); a usage error (2) outranks
-// everything.
+// (1) outranks one that answered wrongly (3, 4), a kit stopped outranks
+// those, and a usage error (2) outranks everything.
 int WorstExitCode(const std::vector<KitRecord>& records);
 
 }  // namespace quillon::cli

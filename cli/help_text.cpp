@@ -58,7 +58,9 @@ std::string UsageText() {
          "                           quillonctl --all program --from chip.json\n"
          "  --report FILE          with --all: one record per kit in FILE (serial, part,\n"
          "                         registers before, programmed, read back, verified,\n"
-         "                         error, time taken)\n"
+         "                         error, time taken), each as its kit finishes, into\n"
+         "                         .FILE.PID-N.new beside FILE, which replaces FILE at\n"
+         "                         the end\n"
          "  --report-format jsonl|csv\n"
          "                         JSON Lines (the default) or CSV with a header line\n"
          "                           quillonctl --all --report batch.csv \\\n"
@@ -86,9 +88,15 @@ std::string UsageText() {
          "  0  done\n"
          "  1  the kit or the chip could not be reached: no library, no kit, a failed\n"
          "     write, a bus call the kit refused, reads of the chip that never agree\n"
-         "  2  usage: a bad step, option or value, or a bad settings file\n"
+         "  2  usage: a bad step, option or value, a bad settings file, or a file that\n"
+         "     cannot be written\n"
          "  3  what was read back differs from what was programmed\n"
-         "  4  trim on a part without the internal trim capacitor (ZT7410)\n";
+         "  4  trim on a part without the internal trim capacitor (ZT7410)\n"
+         "  5  standard output could not be written (a full disk): stopped\n"
+         "  130, 143, 129, 141\n"
+         "     stopped by SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGPIPE (standard output\n"
+         "     closed): the step under way ended, the kit was closed with the supply\n"
+         "     off and the files written were kept; the process ends by the signal\n";
 }
 
 std::string VersionText() { return "quillonctl (Quillon) " QUILLON_VERSION "\n"; }

@@ -1,8 +1,8 @@
 #pragma once
-// The files a call names, read and checked before the kit is opened, so a
+// The files a call reads, read and checked before the kit is opened, so a
 // bad file stops the call with no bus call at all: each program --from
-// settings file, the folder of each read --save file, the simulated kit's
-// state file.
+// settings file and the simulated kit's state file, each read up to 1 MiB
+// (chip/small_file.h). The files it writes are output_files.h's.
 
 #include <optional>
 #include <string>

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "chip/printable_text.h"
+
 namespace quillon::cli {
 namespace {
 
@@ -18,9 +20,10 @@ std::string FormatKitListText(const KitList& list) {
   const std::vector<std::string> header = {"index", "serial", "description", "driver", "state"};
   std::vector<std::vector<std::string>> rows = {header};
   for (const KitEntry& kit : list.kits) {
-    rows.push_back({std::to_string(kit.index), kit.serial.empty() ? "-" : kit.serial,
-                    kit.description.empty() ? "-" : kit.description, kit.driver,
-                    kit.reachable ? "reachable" : "not reachable: " + kit.whyNot});
+    // A kit's USB strings are its own: shown with control characters escaped.
+    rows.push_back({std::to_string(kit.index), kit.serial.empty() ? "-" : PrintableText(kit.serial),
+                    kit.description.empty() ? "-" : PrintableText(kit.description), kit.driver,
+                    kit.reachable ? "reachable" : "not reachable: " + PrintableText(kit.whyNot)});
   }
   std::vector<std::size_t> widths(header.size(), 0);
   for (const auto& row : rows) {
@@ -45,7 +48,8 @@ std::string FormatKitListJson(const KitList& list) {
     doc["driver"] = kit.driver;
     doc["reachable"] = kit.reachable;
     doc["why_not"] = kit.reachable ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(kit.whyNot);
-    text += doc.dump() + "\n";
+    // A string that is not UTF-8 is written with U+FFFD where it is not.
+    text += doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   }
   return text;
 }

@@ -1,9 +1,10 @@
 #include "cli/sim_state.h"
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "chip/printable_text.h"
+#include "chip/small_file.h"
+#include "chip/strict_json.h"
 
 namespace quillon::cli {
 namespace {
@@ -13,26 +14,39 @@ using Json = nlohmann::ordered_json;
 }  // namespace
 
 SimStateLoad LoadSimState(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSimState(text.str(), path + ": ");
+  const SmallFile file = ReadSmallFile(path);
+  if (file.missing) return {};
+  if (!file.text) return SimStateLoad{std::nullopt, file.error};
+  return ParseSimState(*file.text, PrintableText(path) + ": ");
 }
 
 SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
   SimStateLoad result;
+  const StrictJson parsed = ParseStrictJson(text);
+  switch (parsed.fault) {
+    case StrictJson::Fault::None:
+      break;
+    case StrictJson::Fault::Syntax:
+      result.error = where + "not a simulated kit state (" + PrintableText(parsed.syntax) + ")";
+      return result;
+    case StrictJson::Fault::ZeroByte:
+      result.error = where + "line " + std::to_string(parsed.line) + ": a zero byte; a state file is text only";
+      return result;
+    case StrictJson::Fault::DuplicateKey:
+      result.error = where + "line " + std::to_string(parsed.line) + ": \"" + PrintableText(parsed.key) +
+                     "\" is given twice";
+      return result;
+  }
   try {
-    const Json doc = Json::parse(text);
+    const Json& doc = parsed.doc;
     SimState state;
     const std::string part = doc.at("part").get<std::string>();
-    const auto parsed = ParseChipPart(part);
-    if (!parsed) {
-      result.error = where + "unknown part \"" + part + "\"";
+    const auto chipPart = ParseChipPart(part);
+    if (!chipPart) {
+      result.error = where + "unknown part \"" + PrintableText(part) + "\"";
       return result;
     }
-    state.part = *parsed;
+    state.part = *chipPart;
     // Whole numbers only, compared before any conversion: a get<int>() of
     // 4294967297 or 1e300 would wrap or be undefined.
     const Json& config = doc.at("config");
@@ -50,25 +64,28 @@ SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
     state.trimCode = static_cast<std::uint8_t>(trim.get<std::int64_t>());
     result.state = state;
   } catch (const Json::exception& e) {
-    result.error = where + "not a simulated kit state (" + e.what() + ")";
+    result.error = where + "not a simulated kit state (" + PrintableText(e.what()) + ")";
   }
   return result;
 }
 
-bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error) {
+std::string FormatSimState(const SimState& state, int busWrites) {
   Json doc;
   doc["part"] = NameOf(state.part);
   doc["config"] = state.config;
   doc["trim_code"] = state.trimCode;
   doc["bus_writes"] = busWrites;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << doc.dump(2) << "\n";
-  if (out) out.flush();
-  if (!out) {
-    error = "cannot write \"" + path + "\"";
-    return false;
-  }
-  return true;
+  return doc.dump(2) + "\n";
+}
+
+bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error) {
+  return WriteKeptFile(path, FormatSimState(state, busWrites), error);
+}
+
+bool SaveSimState(KeptFile& file, const SimState& state, int busWrites, std::string& error) {
+  if (file.Write(FormatSimState(state, busWrites)) && file.Commit()) return true;
+  error = file.Error();
+  return false;
 }
 
 SimKitOptions SimKitOf(const SimState& state) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "chip/config_register.h"
+#include "chip/kept_file.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::cli {
@@ -29,10 +30,15 @@ struct SimStateLoad {
   std::string error;              // a file that exists but cannot be used
 };
 
+// Read up to 1 MiB, strictly (chip/strict_json.h): a zero byte, a key
+// given twice or anything after the document is refused with its line.
 SimStateLoad LoadSimState(const std::string& path);
 // The same for the file's text; errors begin with where (the path and ": ").
 SimStateLoad ParseSimState(const std::string& text, const std::string& where);
+std::string FormatSimState(const SimState& state, int busWrites);
+// Written beside the path and renamed over it (chip/kept_file.h).
 bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error);
+bool SaveSimState(KeptFile& file, const SimState& state, int busWrites, std::string& error);
 
 // The simulated kit as the state file left it; the options change it from
 // there (--sim-part, --sim-config and --sim-trim override what it holds).

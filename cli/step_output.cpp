@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "chip/printable_text.h"
 #include "chip/trim_text.h"
 
 namespace quillon::cli {
@@ -40,7 +41,7 @@ std::string FormatText(const StepReport& r) {
   if (r.trimSkipped) add("trim", "skipped");
   if (!r.level.empty()) line += (line.empty() ? "" : " ") + r.level;
   if (r.verified) add("verified", *r.verified ? "yes" : "no");
-  if (!r.savedTo.empty()) add("saved", r.savedTo);
+  if (!r.savedTo.empty()) add("saved", PrintableText(r.savedTo));
   if (line.empty()) return {};
   return r.step + ": " + line + "\n";
 }
@@ -77,7 +78,8 @@ std::string FormatJson(const StepReport& r) {
     doc["error"] = r.error;
     doc["exit_code"] = r.exitCode;
   }
-  return doc.dump() + "\n";
+  // A path that is not UTF-8 is written with U+FFFD where it is not.
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace quillon::cli

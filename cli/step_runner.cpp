@@ -156,14 +156,17 @@ StepReport StepRunner::Read(const ReadStep& step) {
   if (!EnsureSupply(report) || !ReadConfig(report)) return report;
   if (step.savePath.empty()) return report;
 
-  ChipSettings settings{*report.config, true, std::nullopt};
+  // Every bit the chip reads back is kept: program --from restores it.
+  ChipSettings settings{*report.config, true, std::nullopt, (report.configByte & kUnusedConfigBit) != 0};
   if (*internalCap_) {
     const auto trim = kit_.Chip().TrimRead();
     if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
     report.trim = settings.trim = TrimValueOf(trim.value->byte);
   }
   std::string error;
-  if (!SaveSettingsFile(step.savePath, settings, error)) {
+  const bool saved = step.saveTo ? SaveSettings(*step.saveTo, settings, error)
+                                 : SaveSettingsFile(step.savePath, settings, error);
+  if (!saved) {
     report.exitCode = kExitUsage;
     report.error = "read --save: " + error;
     return report;
@@ -177,8 +180,10 @@ StepReport StepRunner::Program(const ProgramStep& step) {
   if (!EnsureSupply(report)) return report;
 
   ConfigRegister target;
+  bool bit6 = false;
   if (step.from) {
     target = step.from->config;
+    bit6 = step.from->bit6;
   } else {
     // The fields not named keep what the chip holds.
     if (!step.AllFieldsGiven()) {
@@ -193,7 +198,7 @@ StepReport StepRunner::Program(const ProgramStep& step) {
     target.power = step.power.value_or(target.power);
     target.trip = step.trip.value_or(target.trip);
   }
-  const std::uint8_t programmed = target.Encode();
+  const std::uint8_t programmed = static_cast<std::uint8_t>(target.Encode() | (bit6 ? kUnusedConfigBit : 0));
   report.programmed = programmed;
 
   const auto outcome = kit_.Chip().ProgramDevice(programmed);
@@ -225,7 +230,8 @@ StepReport StepRunner::Program(const ProgramStep& step) {
 }
 
 void StepRunner::ProgramTrim(int value, StepReport& report) {
-  const auto outcome = kit_.Chip().TrimProgram(value);
+  // By its code: a settings file's 128 is the register's code 255.
+  const auto outcome = kit_.Chip().TrimProgramCode(static_cast<std::uint8_t>(TrimCodeOf(value)));
   if (outcome.value.internalCap) internalCap_ = *outcome.value.internalCap;
   const std::optional<RegisterRead>& readBack = outcome.value.readBack;
   const bool taken = Take(report, outcome);

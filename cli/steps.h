@@ -3,12 +3,14 @@
 // steps, in the order they run on one kit. The parser (step_parser.h) makes
 // these from the arguments and the runner (step_runner.h) carries them out.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "chip/config_register.h"
+#include "chip/kept_file.h"
 #include "chip/settings_file.h"
 #include "options/kit_options.h"
 
@@ -18,6 +20,9 @@ namespace quillon::cli {
 // trim of a part that has one), written to FILE as a settings file.
 struct ReadStep {
   std::string savePath;
+  // The new file beside savePath, made before the kit opens
+  // (output_files.h); without it the step makes its own.
+  std::shared_ptr<KeptFile> saveTo;
 };
 
 // program: the fields named; the others keep what the chip holds. Or

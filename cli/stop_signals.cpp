@@ -7,48 +7,112 @@ namespace quillon::cli {
 struct DeferredStopSignals::Saved {};
 DeferredStopSignals::DeferredStopSignals() = default;
 DeferredStopSignals::~DeferredStopSignals() = default;
+void DeferredStopSignals::Hold() {}
 int DeferredStopSignals::Pending() const { return 0; }
+void DeferredStopSignals::NoteClosedPipe() {}
+std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
 
 }  // namespace quillon::cli
 
 #else
 
+#include <pthread.h>
 #include <signal.h>
+
+#include <atomic>
+#include <iterator>
 
 namespace quillon::cli {
 namespace {
 
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr std::size_t kCount = std::size(kStopSignals);
+
+// The first stop signal caught; written by the handler, on any thread.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler stores into it");
+
+extern "C" void CatchStop(int signal) {
+  int none = 0;
+  caught.compare_exchange_strong(none, signal);
 }
 
 }  // namespace
 
 struct DeferredStopSignals::Saved {
-  sigset_t mask;
+  struct sigaction previous[kCount];
+  bool ours[kCount] = {};  // caught by us (not ignored when the run started)
+  struct sigaction previousFileSize;
+  sigset_t held;
+  sigset_t mask;           // the thread's mask before Hold()
+  bool holding = false;
 };
 
 DeferredStopSignals::DeferredStopSignals() : saved_(std::make_unique<Saved>()) {
-  const sigset_t stop = StopSignals();
-  sigprocmask(SIG_BLOCK, &stop, &saved_->mask);
+  caught.store(0);
+  sigemptyset(&saved_->held);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    sigaction(kStopSignals[i], nullptr, &saved_->previous[i]);
+    if (saved_->previous[i].sa_handler == SIG_IGN) continue;
+    // No SA_RESTART: a blocking open, read or write the signal interrupts
+    // returns, so a FIFO with no other end cannot keep the run waiting.
+    struct sigaction catcher {};
+    catcher.sa_handler = CatchStop;
+    sigemptyset(&catcher.sa_mask);
+    catcher.sa_flags = 0;
+    sigaction(kStopSignals[i], &catcher, nullptr);
+    saved_->ours[i] = true;
+    sigaddset(&saved_->held, kStopSignals[i]);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &saved_->previousFileSize);
 }
 
-DeferredStopSignals::~DeferredStopSignals() {
-  sigprocmask(SIG_SETMASK, &saved_->mask, nullptr);
+void DeferredStopSignals::Hold() {
+  if (saved_->holding) return;
+  pthread_sigmask(SIG_BLOCK, &saved_->held, &saved_->mask);
+  saved_->holding = true;
 }
 
 int DeferredStopSignals::Pending() const {
+  if (const int signal = caught.load(); signal != 0) return signal;
   sigset_t pending;
-  sigpending(&pending);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    if (sigismember(&pending, signal) == 1) return signal;
+  if (sigpending(&pending) != 0) return 0;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (saved_->ours[i] && sigismember(&pending, kStopSignals[i]) == 1) return kStopSignals[i];
   }
   return 0;
+}
+
+void DeferredStopSignals::NoteClosedPipe() {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (kStopSignals[i] == SIGPIPE && saved_->ours[i]) CatchStop(SIGPIPE);
+  }
+}
+
+DeferredStopSignals::~DeferredStopSignals() {
+  const int signal = caught.load();
+  // The previous actions first: a held signal then takes its usual course
+  // as soon as it is let through, and a caught one is raised again.
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (saved_->ours[i]) sigaction(kStopSignals[i], &saved_->previous[i], nullptr);
+  }
+  sigaction(SIGXFSZ, &saved_->previousFileSize, nullptr);
+  if (saved_->holding) pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
+  if (signal != 0) raise(signal);
+  caught.store(0);
+}
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGPIPE: return "SIGPIPE";
+    default: return "signal " + std::to_string(signal);
+  }
 }
 
 }  // namespace quillon::cli

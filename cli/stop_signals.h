@@ -1,26 +1,51 @@
 #pragma once
-// Ctrl+C, a kill or a closed terminal during a session: the signal waits
-// until the step under way has ended and the kit is closed (supply off,
-// lines idle), then takes its usual course. Without this the process could
-// end mid-frame with the target supply left on.
+// Ctrl+C, a kill, a closed terminal and a closed standard output (SIGINT,
+// SIGTERM, SIGHUP, SIGPIPE) end a run the same way wherever they come:
+//
+// - while files are opened and read, before the kit is touched, they are
+//   caught: a blocking open or read they interrupt (a FIFO waiting for its
+//   other end) fails at once, and the run ends having made nothing;
+// - from Hold() on (before the kit is opened) they are held back until the
+//   step under way has ended and the kit is closed (supply off, lines
+//   idle): no bus call is ever cut short, and no bus library sees a call
+//   interrupted;
+// - at the end (destruction), the one that came ends the process as its
+//   default action does, so a shell sees 128 + its number.
+//
+// A signal ignored when the run started (nohup) stays ignored. A file size
+// limit (SIGXFSZ) is ignored for the run's length: a write past it fails
+// with "File too large" like any other failed write, rather than ending
+// the process with the supply on.
 
 #include <memory>
+#include <string>
 
 namespace quillon::cli {
 
 class DeferredStopSignals {
  public:
-  DeferredStopSignals();   // holds SIGINT, SIGTERM and SIGHUP back
-  ~DeferredStopSignals();  // lets them through: one that came ends the process now
+  DeferredStopSignals();   // catches the stop signals
+  ~DeferredStopSignals();  // restores them: one that came ends the process now
   DeferredStopSignals(const DeferredStopSignals&) = delete;
   DeferredStopSignals& operator=(const DeferredStopSignals&) = delete;
 
-  // The stop signal that has come and waits (its number), or 0.
+  // From now on the stop signals wait (in this thread and the threads it
+  // starts afterwards).
+  void Hold();
+
+  // The stop signal that has come (its number), or 0. Any thread may ask.
   int Pending() const;
+
+  // A write found standard output's pipe closed: that is SIGPIPE's stop,
+  // also when it reached another thread (unless SIGPIPE is ignored).
+  void NoteClosedPipe();
 
  private:
   struct Saved;
   std::unique_ptr<Saved> saved_;
 };
+
+// "SIGTERM", "SIGINT", ...: how messages name a stop signal.
+std::string SignalName(int signal);
 
 }  // namespace quillon::cli

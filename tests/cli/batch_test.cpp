@@ -15,6 +15,7 @@
 
 #include "cli/batch_progress.h"
 #include "cli/batch_report.h"
+#include "cli/kit_listing.h"
 #include "tests/cli/run_program.h"
 
 namespace quillon::test {
@@ -188,9 +189,13 @@ TEST_F(BatchReport, AsCsv) {
   EXPECT_EQ(lines[0],
             "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
             "read_back_trim,verified,exit_code,failed_step,error,seconds");
-  EXPECT_EQ(lines[1].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[3].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: FT_Write "
-                           "failed (injected, call 900), error 4)\",", 0), 0u) << lines[3];
+  // The records come in the order the kits finished: each found by its index.
+  std::map<std::string, std::string> byIndex;
+  for (std::size_t i = 1; i < lines.size(); ++i) byIndex[lines[i].substr(0, lines[i].find(','))] = lines[i];
+  ASSERT_EQ(byIndex.size(), 8u);
+  EXPECT_EQ(byIndex["0"].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << byIndex["0"];
+  EXPECT_EQ(byIndex["2"].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: "
+                               "FT_Write failed (injected, call 900), error 4)\",", 0), 0u) << byIndex["2"];
 }
 
 // The progress lines on a terminal: one per kit, rewritten in place.
@@ -219,6 +224,48 @@ TEST(BatchReportLines, CsvQuotesWhatNeedsIt) {
   record.error = "say \"no\"\nand stop";
   record.exitCode = 1;
   EXPECT_EQ(cli::FormatCsvLine(record), "0,\"A,1\",,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000\n");
+}
+
+// Text a spreadsheet would take for a formula is written as text.
+TEST(BatchReportLines, CsvTextThatLooksLikeAFormulaStaysText) {
+  struct Case {
+    std::string serial;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1", "\"'+1\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tA", "\"'\tA\""},
+      {"QSIM0001", "QSIM0001"},
+  };
+  for (const Case& c : cases) {
+    cli::KitRecord record;
+    record.serial = c.serial;
+    record.before.trim = -12;  // a number stays a number
+    EXPECT_EQ(cli::FormatCsvLine(record), "0," + c.cell + ",,,-12,,,,,,0,,,0.000\n") << c.serial;
+  }
+  cli::KitRecord failed;
+  failed.exitCode = 1;
+  failed.failedStep = "open";
+  failed.error = "-1 kits";
+  EXPECT_EQ(cli::FormatCsvLine(failed), "0,,,,,,,,,,1,open,\"'-1 kits\",0.000\n");
+}
+
+// A kit's USB strings reach the terminal with control characters escaped;
+// JSON takes any bytes.
+TEST(KitListing, ShowsUsbStringsWithTheirControlCharactersEscaped) {
+  KitList list;
+  list.kits.push_back({0, "\x1b]0;owned\x07", "DLP\xc2\x9b" "2J", "libftdi", true, {}, {}});
+  list.kits.push_back({1, "BAD\xff", "", "libftdi", false, {}, "held by \x1b[5m"});
+  EXPECT_EQ(cli::FormatKitListText(list),
+            "index  serial            description  driver   state\n"
+            "0      \\x1B]0;owned\\x07  DLP\\u009B2J  libftdi  reachable\n"
+            "1      BAD\\xFF           -            libftdi  not reachable: held by \\x1B[5m\n");
+  const std::string json = cli::FormatKitListJson(list);
+  EXPECT_EQ(json.find('\x1b'), std::string::npos);
+  EXPECT_NE(json.find("\"serial\":\"BAD\xef\xbf\xbd\""), std::string::npos) << json;
 }
 
 }  // namespace

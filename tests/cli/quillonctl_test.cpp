@@ -271,7 +271,7 @@ const BadInputCase kBadInputCases[] = {
      std::string("quillonctl: step 'trim': -128 is outside -127..127") + kSeeHelp},
     {"MissingValue", {"read", "reset"}, std::string("quillonctl: step 'reset' needs a value") + kSeeHelp},
     {"SettingsFileMissing", {"read", "program", "--from", "{dir}/none.json"},
-     "quillonctl: program --from: cannot read \"{dir}/none.json\"\n"},
+     "quillonctl: program --from: cannot read \"{dir}/none.json\": No such file or directory\n"},
     {"SettingsFileNotJson", {"program", "--from", "{dir}/settings.json"},
      "quillonctl: program --from: {dir}/settings.json: not a settings file: parse error at line 2, column 3: "
      "syntax error while parsing object key - invalid literal; last read: '{<U+000A>  v'; expected string literal\n",
@@ -282,11 +282,12 @@ const BadInputCase kBadInputCases[] = {
      "{\n  \"format\": \"quillon-settings\",\n  \"version\": 2,\n  \"counter\": \"1\"\n}\n"},
     {"SettingsFileBadField", {"program", "--from", "{dir}/settings.json"},
      "quillonctl: program --from: {dir}/settings.json: line 4: field \"counter\": unknown value \"2K\" "
-     "(1, 10, 100, 1K, 10K, 100K, 1M)\n",
+     "(1, 10, 100, 1K, 10K, 100K, 1M, none)\n",
      "{\n  \"format\": \"quillon-settings\",\n  \"version\": 1,\n  \"counter\": \"2K\",\n  \"mode\": \"astable\",\n"
      "  \"power\": \"low\",\n  \"trip\": \"low\"\n}\n"},
     {"SaveIntoAMissingFolder", {"read", "--save", "{dir}/no/such/folder/s.json"},
-     "quillonctl: read --save: folder \"{dir}/no/such/folder\" does not exist\n"},
+     "quillonctl: read --save: cannot write \"{dir}/no/such/folder/s.json\": the folder \"{dir}/no/such/folder\" "
+     "does not exist\n"},
 };
 
 class QuillonctlBadInput : public Quillonctl, public ::testing::WithParamInterface<BadInputCase> {};
@@ -352,7 +353,8 @@ TEST_F(Quillonctl, HelpListsEveryStepOptionAndExitCode) {
                            "--sim-config BYTE", "--sim-trim N", "--sim-state FILE", "--sim-fail-write N",
                            "--sim-fail-pin-read N", "--sim-stuck MASK:VALUE", "--sim-flicker MASK", "--sim-no-wait",
                            "quillonctl power on read trim 12 trim read", "  0  done\n", "  2  usage",
-                           "  3  what was read back differs", "  4  trim on a part without"}) {
+                           "  3  what was read back differs", "  4  trim on a part without",
+                           "  5  standard output could not be written", "  130, 143, 129, 141\n"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Run({"--version"}).out, "quillonctl (Quillon) 1.0.0\n");

@@ -40,5 +40,30 @@ TEST(SimStateFile, RefusesValuesOutsideAByte) {
   EXPECT_EQ(missing.error.rfind("chip.json: not a simulated kit state (", 0), 0u) << missing.error;
 }
 
+// Strict as a settings file: a key given twice, a zero byte or anything
+// after the document is refused with its line; text from the file is shown
+// with control characters escaped.
+TEST(SimStateFile, RefusesWhatAFileCutJoinedOrEditedTwiceHolds) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"{\"part\": \"ZT7410C\",\n\"config\": 3,\n\"config\": 4,\n\"trim_code\": 0}",
+       "chip.json: line 3: \"config\" is given twice"},
+      {"{\"part\": \"ZT7410C\", \"config\": 3, \"trim_code\": 0}\n" + std::string(1, '\0') + "{\"config\": 9}",
+       "chip.json: line 2: a zero byte; a state file is text only"},
+      {"{\"part\": \"ZT7410C\", \"config\": 3, \"trim_code\": 0}\n{}",
+       "chip.json: not a simulated kit state (parse error at line 2, column 1: syntax error while parsing value - "
+       "unexpected '{'; expected end of input)"},
+      {"{\"part\": \"ZT\\u001b[2J\", \"config\": 3, \"trim_code\": 0}", "chip.json: unknown part \"ZT\\x1B[2J\""},
+  };
+  for (const Case& c : cases) {
+    const SimStateLoad load = ParseSimState(c.text, "chip.json: ");
+    EXPECT_FALSE(load.state) << c.text;
+    EXPECT_EQ(load.error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace quillon::cli

@@ -1,7 +1,8 @@
 // quillonctl's simulated-kit state file: any text either loads a chip whose
 // registers are exactly the whole numbers the document holds (0..255, the
 // configuration without bit 7), or is refused with a reason naming the
-// file; a loaded state written out again loads the same.
+// file (a zero byte anywhere always is, with its line); a loaded state
+// written out again loads the same. An error shows no control character.
 //
 // Input: the document.
 
@@ -36,12 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 16384) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const SimStateLoad load = ParseSimState(text, "state.json: ");
+  if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+    int line = 1;
+    for (std::size_t i = 0; i < zero; ++i) line += text[i] == '\n';
+    FUZZ_CHECK(!load.state);
+    FUZZ_CHECK(load.error == "state.json: line " + std::to_string(line) + ": a zero byte; a state file is text only");
+  }
   if (!load.state) {
     FUZZ_CHECK(load.error.rfind("state.json: ", 0) == 0 && load.error.size() > 12);
+    for (const char c : load.error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     return 0;
   }
   FUZZ_CHECK(load.error.empty());
   const SimState& s = *load.state;
+  FUZZ_CHECK(text.find('\0') == std::string::npos);
   FUZZ_CHECK(s.config <= 0x7F);
 
   const auto doc = nlohmann::ordered_json::parse(text);

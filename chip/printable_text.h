@@ -1,0 +1,16 @@
+#pragma once
+// Text from outside the program (a kit's USB strings, a file's keys and
+// values, a path) as it may be shown on a terminal or in a message: control
+// characters (C0, DEL, C1), bytes that are not UTF-8 and the marks that
+// reorder bidirectional text become visible escapes, "\x1B" or "\u202E".
+// Such text can then neither move the cursor, recolour the terminal nor
+// make one line pass for another. Everything else stays as it is.
+
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+std::string PrintableText(std::string_view text);
+
+}  // namespace quillon

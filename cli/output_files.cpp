@@ -1,0 +1,116 @@
+#include "cli/output_files.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "chip/printable_text.h"
+
+namespace quillon::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One file the call names, and what it does with it.
+struct Named {
+  std::string role;  // "read --save", "program --from", "--trace", "--report", "--sim-state"
+  std::string path;
+  bool reads = false;
+  bool writes = false;
+  std::shared_ptr<KeptFile>* saveTo = nullptr;  // read --save: where its file goes
+};
+
+std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
+
+// The path absolute, with what exists of it resolved (links, "..").
+fs::path Normalised(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) absolute = fs::path(path);
+  const fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return (ec ? absolute : resolved).lexically_normal();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  return Normalised(a) == Normalised(b);
+}
+
+// A device or FIFO holds nothing to lose: /dev/null may take two outputs.
+bool HoldsNothing(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+std::string Clash(const Named& a, const Named& b) {
+  const Named& writer = a.writes ? a : b;
+  const Named& other = &writer == &a ? b : a;
+  if (other.reads) {
+    return writer.role + " " + Quoted(writer.path) + " is the file that " + other.role + " reads (" +
+           Quoted(other.path) + "); a call never writes a file it reads: write to another file";
+  }
+  return writer.role + " " + Quoted(writer.path) + " and " + other.role + " " + Quoted(other.path) +
+         " are the same file; give one of them another name";
+}
+
+std::vector<Named> NamedFiles(Invocation& invocation) {
+  std::vector<Named> named;
+  for (Step& step : invocation.steps) {
+    if (auto* read = std::get_if<ReadStep>(&step); read != nullptr && !read->savePath.empty()) {
+      named.push_back({"read --save", read->savePath, false, true, &read->saveTo});
+    }
+    if (const auto* program = std::get_if<ProgramStep>(&step); program != nullptr && !program->fromPath.empty()) {
+      named.push_back({"program --from", program->fromPath, true, false});
+    }
+  }
+  const Options& o = invocation.options;
+  if (!o.tracePath.empty()) named.push_back({"--trace", o.tracePath, false, true});
+  if (!o.reportPath.empty()) named.push_back({"--report", o.reportPath, false, true});
+  if (!o.simStatePath.empty()) named.push_back({"--sim-state", o.simStatePath, true, true});
+  return named;
+}
+
+}  // namespace
+
+OutputFiles PrepareOutputs(Invocation& invocation) {
+  OutputFiles files;
+  std::vector<Named> named = NamedFiles(invocation);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    for (std::size_t j = i + 1; j < named.size(); ++j) {
+      const Named& a = named[i];
+      const Named& b = named[j];
+      if (!a.writes && !b.writes) continue;
+      if (!SameFile(a.path, b.path)) continue;
+      if (!a.reads && !b.reads && HoldsNothing(a.path)) continue;
+      files.error = Clash(a, b);
+      return files;
+    }
+  }
+  // Those that may wait for a reader first: a stop signal while one waits
+  // then leaves no new file behind.
+  for (const bool waiting : {true, false}) {
+    for (const Named& file : named) {
+      if (!file.writes || file.role == "--trace" || HoldsNothing(file.path) != waiting) continue;
+      std::string error;
+      std::unique_ptr<KeptFile> made = KeptFile::Create(file.path, error);
+      if (!made) {
+        files.error = file.role + ": " + error;
+        return files;
+      }
+      if (file.saveTo != nullptr) {
+        *file.saveTo = std::move(made);
+      } else if (file.role == "--report") {
+        files.report = std::move(made);
+      } else {
+        files.simState = std::move(made);
+      }
+    }
+  }
+  return files;
+}
+
+}  // namespace quillon::cli

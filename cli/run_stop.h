@@ -1,0 +1,26 @@
+#pragma once
+// Whether a run is to stop before its next step, and why: a stop signal
+// (stop_signals.h), or standard output that could not be written (a pipe
+// whose reader has gone counts as SIGPIPE). Asked between steps, by the
+// session and by every kit of a batch.
+
+#include <string>
+
+#include "cli/standard_output.h"
+#include "cli/stop_signals.h"
+
+namespace quillon::cli {
+
+struct StopRequest {
+  int exitCode = 0;    // 0: go on; 128 + the signal; kExitOutputFailed; ...
+  std::string cause;   // "stopped by SIGTERM", "standard output: No space left on device"
+  bool bySignal = false;
+
+  explicit operator bool() const { return exitCode != 0; }
+  // "stopped by SIGTERM before 'read'", "standard output: ...; stopped before 'read'"
+  std::string Before(const std::string& what) const;
+};
+
+StopRequest StopRequested(DeferredStopSignals& signals, const StandardOutput& out);
+
+}  // namespace quillon::cli

@@ -1,0 +1,513 @@
+// quillonctl's files, signals and output under faults, on the built
+// executable: a full disk, a kill, a FIFO and a stop signal, a closed pipe,
+// /dev/full, /dev/zero. What a user keeps is never lost, no bus call is made
+// for a call that cannot finish its files, and the exit code says what
+// happened.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/run_program.h"
+#include "tests/trace/vcd_reader.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Json = nlohmann::json;
+
+// How long a run may take before it counts as hanging (then it is killed).
+constexpr int kGuardSeconds = 30;
+
+const std::string kOldSettings =
+    "{\n  \"format\": \"quillon-settings\",\n  \"version\": 1,\n  \"counter\": \"10\",\n  \"mode\": \"astable\",\n"
+    "  \"power\": \"low\",\n  \"trip\": \"low\"\n}\n";
+const std::string kOldState = R"({"part": "ZT7410C", "config": 3, "trim_code": 100})";
+const std::string kOldReport = "{\"index\":0,\"serial\":\"an earlier batch\"}\n";
+
+Args With(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Args kSim = {"--driver", "sim", "--sim-no-wait"};
+
+Surroundings FileSizeLimit(long bytes) {
+  Surroundings around;
+  around.fileSizeLimit = bytes;
+  return around;
+}
+Surroundings StdoutPipe() {
+  Surroundings around;
+  around.stdoutPipe = true;
+  return around;
+}
+Surroundings StdoutTo(const std::string& path) {
+  Surroundings around;
+  around.stdoutPath = path;
+  return around;
+}
+
+class KeptFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) c = (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+    dir_ = fs::temp_directory_path() / ("quillonctl-kept-" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
+    fs::remove_all(dir_);
+  }
+
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  // {dir} in an argument stands for the test's folder.
+  Args In(Args args) const {
+    for (std::string& arg : args) {
+      for (std::size_t at; (at = arg.find("{dir}")) != std::string::npos;) arg.replace(at, 5, dir_.string());
+    }
+    return args;
+  }
+  std::string In(std::string text) const { return In(Args{std::move(text)}).front(); }
+  ProgramRun Run(const Args& args) const { return RunProgram(QUILLONCTL, In(args)); }
+
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(File(name), std::ios::binary) << text;
+  }
+  // Every name in the folder: a new file left behind shows here.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The new files left beside their paths.
+  std::vector<std::string> NewFiles() const {
+    std::vector<std::string> names;
+    for (const std::string& name : Names()) {
+      if (name.front() == '.' && name.size() > 4 && name.substr(name.size() - 4) == ".new") names.push_back(name);
+    }
+    return names;
+  }
+  static std::vector<Json> JsonLines(const std::string& text) {
+    std::vector<Json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+// A full disk as a process meets it: a file size limit (ulimit -f) with
+// SIGXFSZ ignored. Each kept file keeps what it held; the error names it.
+struct FullDiskCase {
+  const char* name;
+  Args args;
+  std::string file;   // the kept file, in the test's folder
+  std::string old;    // what it holds before
+  std::string err;    // a part of standard error
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+const FullDiskCase kFullDiskCases[] = {
+    {"Settings", With(kSim, {"read", "--save", "{dir}/chip.json"}), "chip.json", kOldSettings,
+     "quillonctl: read: read --save: cannot write \"{dir}/chip.json\": File too large (\"{dir}/chip.json\" is "
+     "left as it was)\n"},
+    {"State", With(kSim, {"--sim-state", "{dir}/state.json", "read"}), "state.json", kOldState,
+     "quillonctl: --sim-state: cannot write \"{dir}/state.json\": File too large"},
+    {"Report", With(kSim, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl", "read"}), "report.jsonl",
+     kOldReport, "quillonctl: --report: cannot write \"{dir}/report.jsonl\": File too large"},
+};
+
+class KeptFilesOnAFullDisk : public KeptFiles, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(KeptFilesOnAFullDisk, KeepWhatTheyHeldAndSayWhy) {
+  const FullDiskCase& c = GetParam();
+  Write(c.file, c.old);
+  // Room for one line of a report, not for a settings or state file.
+  StartedProgram started(QUILLONCTL, In(c.args), FileSizeLimit(60));
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_NE(run.err.find(In(c.err)), std::string::npos) << run.err;
+  EXPECT_EQ(Slurp(File(c.file)), c.old);
+  if (std::string(c.name) != "Report") {
+    EXPECT_EQ(NewFiles(), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesOnAFullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The records a full disk let through stay in the new file, and the error
+// says where.
+TEST_F(KeptFiles, AReportCutShortByAFullDiskKeepsItsRecordsBeside) {
+  Write("report.jsonl", kOldReport);
+  StartedProgram started(QUILLONCTL, In(With(kSim, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl",
+                                                    "read"})),
+                         FileSizeLimit(400));
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);
+  const std::vector<std::string> left = NewFiles();
+  ASSERT_EQ(left.size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("the records written so far are in \"" + File(left[0]) + "\""), std::string::npos)
+      << run.err;
+  const std::string partial = Slurp(File(left[0]));
+  ASSERT_NE(partial.find('\n'), std::string::npos) << partial;
+  EXPECT_EQ(Json::parse(partial.substr(0, partial.find('\n')))["part"], "ZT7410C");
+}
+
+// Killed at each write, sync and rename the call makes (strace injects
+// SIGKILL there): the settings file is always the old one or the new one,
+// whole.
+TEST_F(KeptFiles, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  Write("chip.json", kOldSettings);
+  const Args read = In(With(kSim, {"--sim-config", "0x1D", "read", "--save", "{dir}/chip.json"}));
+  ASSERT_EQ(RunProgram(QUILLONCTL, read).exitCode, 0);
+  const std::string newSettings = Slurp(File("chip.json"));
+  ASSERT_NE(newSettings, kOldSettings);
+  int killed = 0;
+  for (const char* call : {"write", "fsync", "rename"}) {
+    for (int n = 1; n <= 3; ++n) {
+      Write("chip.json", kOldSettings);
+      const Args traced = With({"-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+                                "inject=" + std::string(call) + ":signal=KILL:when=" + std::to_string(n), QUILLONCTL},
+                               read);
+      const ProgramRun run = RunProgram("/usr/bin/strace", traced);
+      killed += run.exitCode != 0;
+      const std::string now = Slurp(File("chip.json"));
+      EXPECT_TRUE(now == kOldSettings || now == newSettings) << call << " " << n << ":\n" << now;
+    }
+  }
+  EXPECT_GE(killed, 3) << "the kills reached the program";
+}
+
+// SIGPIPE: the reader of standard output goes (as head -1 does) while
+// kits are programmed. Every kit is closed with a record in the report, and
+// the run then ends by SIGPIPE (the shell's 141).
+TEST_F(KeptFiles, AClosedPipeStopsTheBatchWithEveryKitRecorded) {
+  Write("report.jsonl", kOldReport);
+  StartedProgram started(QUILLONCTL,
+                         In({"--driver", "sim", "--sim-latency-us", "1000", "--sim-kits", "4", "--all", "--report",
+                             "{dir}/report.jsonl", "program", "--counter", "1K", "read", "read"}),
+                         StdoutPipe());
+  EXPECT_NE(started.ReadLine(), "");
+  started.ClosePipe();
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_FALSE(run.guardHit);
+  EXPECT_EQ(run.ShellStatus(), 141) << run.err;
+  const std::vector<Json> records = JsonLines(Slurp(File("report.jsonl")));
+  ASSERT_EQ(records.size(), 4u) << run.err;
+  for (const Json& record : records) {
+    if (record["exit_code"] == 0) continue;
+    EXPECT_EQ(record["exit_code"], 141) << record;
+    EXPECT_EQ(record["error"].get<std::string>().rfind("stopped by SIGPIPE before '", 0), 0u) << record;
+  }
+  EXPECT_EQ(NewFiles(), std::vector<std::string>{});
+}
+
+// In one session: the step under way ends, and the supply goes off.
+TEST_F(KeptFiles, AClosedPipeEndsTheSessionWithTheSupplyOff) {
+  StartedProgram started(QUILLONCTL,
+                         In({"--driver", "sim", "--sim-latency-us", "1000", "--trace", "{dir}/bus.vcd", "power", "on",
+                             "read", "read", "read"}),
+                         StdoutPipe());
+  EXPECT_EQ(started.ReadLine(), "power: on");
+  started.ClosePipe();
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_EQ(run.ShellStatus(), 141) << run.err;
+  EXPECT_NE(run.err.find("quillonctl: stopped by SIGPIPE before 'read'\n"), std::string::npos) << run.err;
+  const VcdFile trace = ParseVcd(Slurp(File("bus.vcd")));
+  ASSERT_EQ(trace.error, "");
+  ASSERT_TRUE(trace.changes.count("supply"));
+  EXPECT_GT(trace.ChangeCount("supply"), 1) << "on, then off";
+  EXPECT_EQ(trace.changes.at("supply").back().value, "0") << "the supply is left off";
+}
+
+// Standard output that cannot be written ends the run with exit code 5.
+struct FullOutputCase {
+  const char* name;
+  Args args;
+};
+
+void PrintTo(const FullOutputCase& c, std::ostream* os) { *os << c.name; }
+
+const FullOutputCase kFullOutputCases[] = {
+    {"Steps", With(kSim, {"--json", "read"})},
+    {"List", With(kSim, {"list"})},
+    {"Batch", With(kSim, {"--sim-kits", "3", "--all", "--json", "read"})},
+    {"BatchProgress", With(kSim, {"--sim-kits", "3", "--all", "read"})},
+    {"Help", {"--help"}},
+};
+
+class KeptFilesWithAFullOutput : public KeptFiles, public ::testing::WithParamInterface<FullOutputCase> {};
+
+TEST_P(KeptFilesWithAFullOutput, EndWithExitCode5) {
+  StartedProgram started(QUILLONCTL, In(GetParam().args), StdoutTo("/dev/full"));
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_EQ(run.exitCode, 5) << run.err;
+  EXPECT_NE(run.err.find("quillonctl: standard output: No space left on device"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesWithAFullOutput, ::testing::ValuesIn(kFullOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full output stops a session before its next step: the kit is closed,
+// the state kept.
+TEST_F(KeptFiles, AFullOutputStopsTheSessionBeforeTheNextStep) {
+  StartedProgram started(QUILLONCTL, In(With(kSim, {"--sim-state", "{dir}/state.json", "power", "on", "trim", "5"})),
+                         StdoutTo("/dev/full"));
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.err, "quillonctl: standard output: No space left on device; stopped before 'trim 5'\n");
+  EXPECT_EQ(Json::parse(Slurp(File("state.json")))["trim_code"], 127) << "the trim was never programmed";
+}
+
+// Output files that cannot be written, or that are the call's own input,
+// stop the call before the kit is opened: no bus call, no file changed.
+struct RefusedCase {
+  const char* name;
+  Args args;
+  std::string err;      // the whole of standard error
+  bool batch = false;   // --all: no trace, no state file
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kTooLong = std::string(300, 'n') + ".json";
+
+const RefusedCase kRefusedCases[] = {
+    {"SaveIntoAFolderThatMayNotBeWritten", {"read", "--save", "{dir}/locked/s.json"},
+     "quillonctl: read --save: cannot write \"{dir}/locked/s.json\": Permission denied\n"},
+    {"SaveThroughADanglingLink", {"read", "--save", "{dir}/dangling.json"},
+     "quillonctl: read --save: cannot write \"{dir}/dangling.json\": the folder \"{dir}/gone\" does not exist\n"},
+    {"SaveUnderANameTooLong", {"read", "--save", "{dir}/" + kTooLong},
+     "quillonctl: read --save: cannot write \"{dir}/" + kTooLong + "\": File name too long\n"},
+    {"SaveOntoAFolder", {"read", "--save", "{dir}"}, "quillonctl: read --save: cannot write \"{dir}\": it is a folder\n"},
+    {"SaveIntoASystemFolder", {"read", "--save", "/sys/quillon-settings.json"},
+     "quillonctl: read --save: cannot write \"/sys/quillon-settings.json\": Permission denied\n"},
+    {"ReportThatMayNotBeWritten", {"--sim-kits", "2", "--all", "--report", "{dir}/locked/r.jsonl", "read"},
+     "quillonctl: --report: cannot write \"{dir}/locked/r.jsonl\": Permission denied\n", true},
+    {"TraceOfTheSettingsFile", {"--trace", "{dir}/settings.json", "program", "--from", "{dir}/settings.json"},
+     "quillonctl: --trace \"{dir}/settings.json\" is the file that program --from reads (\"{dir}/settings.json\"); a "
+     "call never writes a file it reads: write to another file\n"},
+    {"ReportOfTheSettingsFile",
+     {"--sim-kits", "2", "--all", "--report", "{dir}/settings.json", "program", "--from", "{dir}/./settings.json"},
+     "quillonctl: --report \"{dir}/settings.json\" is the file that program --from reads (\"{dir}/./settings.json\"); "
+     "a call never writes a file it reads: write to another file\n",
+     true},
+    {"SaveOfTheSettingsFileThroughALink",
+     {"program", "--from", "{dir}/settings.json", "read", "--save", "{dir}/link.json"},
+     "quillonctl: read --save \"{dir}/link.json\" is the file that program --from reads (\"{dir}/settings.json\"); "
+     "a call never writes a file it reads: write to another file\n"},
+    {"SaveOfTheStateFile", {"read", "--save", "{dir}/chip.json"},
+     "quillonctl: read --save \"{dir}/chip.json\" is the file that --sim-state reads (\"{dir}/chip.json\"); a call "
+     "never writes a file it reads: write to another file\n"},
+    {"TwoSavesOfOneFile", {"read", "--save", "{dir}/a.json", "read", "--save", "{dir}/a.json"},
+     "quillonctl: read --save \"{dir}/a.json\" and read --save \"{dir}/a.json\" are the same file; give one of them "
+     "another name\n"},
+};
+
+class KeptFilesRefused : public KeptFiles, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(KeptFilesRefused, BeforeAnyBusCall) {
+  const RefusedCase& c = GetParam();
+  Write("settings.json", kOldSettings);
+  Write("chip.json", kOldState);
+  fs::create_symlink(dir_ / "gone" / "s.json", dir_ / "dangling.json");
+  fs::create_symlink("settings.json", dir_ / "link.json");
+  fs::create_directories(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() == 0 && std::string(c.name).find("MayNotBeWritten") != std::string::npos) {
+    GTEST_SKIP() << "the superuser may write any folder";
+  }
+  const std::vector<std::string> before = Names();
+  const Args common = c.batch ? Args{"--driver", "sim", "--sim-no-wait", "--sim-fail-write", "1"}
+                               : Args{"--driver", "sim", "--sim-no-wait", "--trace", "{dir}/bus.vcd", "--sim-state",
+                                      "{dir}/chip.json", "--sim-fail-write", "1"};
+  const ProgramRun run = Run(With(common, c.args));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, In(c.err));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Names(), before) << "no trace, no new file left";
+  EXPECT_EQ(Slurp(File("chip.json")), kOldState) << "the kit was never opened";
+  EXPECT_EQ(Slurp(File("settings.json")), kOldSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO with no reader as an output, and SIGTERM while the call waits for
+// one: the call ends at once, by SIGTERM, with no bus call and nothing left.
+struct FifoCase {
+  const char* name;
+  Args args;
+};
+
+void PrintTo(const FifoCase& c, std::ostream* os) { *os << c.name; }
+
+const FifoCase kFifoCases[] = {
+    {"Save", {"read", "--save", "{dir}/fifo"}},
+    {"Trace", {"--trace", "{dir}/fifo", "read", "--save", "{dir}/s.json"}},
+    {"Report", {"--sim-kits", "2", "--all", "--report", "{dir}/fifo", "read"}},
+    {"Settings", {"program", "--from", "{dir}/fifo"}},
+};
+
+class KeptFilesOnAFifo : public KeptFiles, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(KeptFilesOnAFifo, ASigtermEndsTheWait) {
+  ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+  Write("chip.json", kOldState);
+  const Args args = GetParam().args;
+  const bool oneKit = std::find(args.begin(), args.end(), "--all") == args.end();
+  Args all = {"--driver", "sim", "--sim-no-wait"};
+  if (oneKit) all = With(all, {"--sim-state", "{dir}/chip.json"});
+  StartedProgram started(QUILLONCTL, In(With(all, args)));
+  EXPECT_TRUE(started.WaitUntilBlockedInOpen(kGuardSeconds));
+  started.Signal(SIGTERM);
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_FALSE(run.guardHit) << "SIGTERM was not heeded";
+  EXPECT_EQ(run.ShellStatus(), 143) << run.err;
+  EXPECT_EQ(run.err, "quillonctl: stopped by SIGTERM before the kit was opened\n");
+  EXPECT_EQ(Slurp(File("chip.json")), kOldState);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"chip.json", "fifo"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesOnAFifo, ::testing::ValuesIn(kFifoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Input files are read up to 1 MiB: a larger one is refused at once, with
+// no bus call.
+TEST_F(KeptFiles, ASettingsOrStateFileLargerThan1MiBIsRefused) {
+  // A good document, padded with blanks past the limit.
+  Write("settings.json", kOldSettings + std::string(2 * 1024 * 1024, ' '));
+  Write("state.json", kOldState + std::string(2 * 1024 * 1024, '\n'));
+  const ProgramRun settings = Run(With(kSim, {"--trace", "{dir}/bus.vcd", "program", "--from", "{dir}/settings.json"}));
+  EXPECT_EQ(settings.exitCode, 2);
+  EXPECT_EQ(settings.err, In("quillonctl: program --from: \"{dir}/settings.json\" is larger than 1 MiB, far more "
+                             "than such a file holds\n"));
+  const ProgramRun state = Run(With(kSim, {"--trace", "{dir}/bus.vcd", "--sim-state", "{dir}/state.json", "read"}));
+  EXPECT_EQ(state.exitCode, 2);
+  EXPECT_EQ(state.err, In("quillonctl: --sim-state: \"{dir}/state.json\" is larger than 1 MiB, far more than such "
+                          "a file holds\n"));
+  EXPECT_FALSE(fs::exists(File("bus.vcd")));
+}
+
+TEST_F(KeptFiles, SettingsFromDevZeroAreRefusedAtOnce) {
+  StartedProgram started(QUILLONCTL, With(kSim, {"program", "--from", "/dev/zero"}));
+  const ProgramRun run = started.Wait(kGuardSeconds);
+  EXPECT_FALSE(run.guardHit);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "quillonctl: program --from: \"/dev/zero\" is larger than 1 MiB, far more than such a file holds\n");
+}
+
+// A batch that ends before any kit (the driver finds none) leaves the old
+// report as it was.
+TEST_F(KeptFiles, ABatchWithoutKitsLeavesTheOldReport) {
+  Write("report.jsonl", kOldReport);
+  const ProgramRun run = RunProgram(QUILLONCTL, In({"--driver", "d2xx", "--all", "--report", "{dir}/report.jsonl",
+                                                    "read"}),
+                                    {"LD_LIBRARY_PATH=/nonexistent"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);
+  EXPECT_EQ(NewFiles(), std::vector<std::string>{});
+}
+
+// Killed in the middle of a batch: the kits that finished are in the new
+// report beside the old one, which is as it was.
+TEST_F(KeptFiles, AKillDuringABatchLeavesTheFinishedKitsBesideTheOldReport) {
+  Write("report.jsonl", kOldReport);
+  StartedProgram started(QUILLONCTL,
+                         In({"--driver", "sim", "--sim-latency-us", "1000", "--sim-kits", "3", "--sim-kit",
+                             "QSIM0002,fail-write=1", "--all", "--report", "{dir}/report.jsonl", "program", "--counter",
+                             "1K", "read", "read", "read"}));
+  // QSIM0002 fails at its first write, while the others are at work.
+  std::string partial;
+  for (int i = 0; i < kGuardSeconds * 100 && partial.find('\n') == std::string::npos; ++i) {
+    const std::vector<std::string> left = NewFiles();
+    if (!left.empty()) partial = Slurp(File(left.front()));
+    if (partial.find('\n') == std::string::npos) ::usleep(10000);
+  }
+  started.Signal(SIGKILL);
+  started.Wait(kGuardSeconds);
+  EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);
+  const std::vector<std::string> left = NewFiles();
+  ASSERT_EQ(left.size(), 1u);
+  const std::vector<Json> records = JsonLines(Slurp(File(left.front())));
+  ASSERT_GE(records.size(), 1u);
+  EXPECT_EQ(records.front()["serial"], "QSIM0002");
+  EXPECT_EQ(records.front()["failed_step"], "open");
+}
+
+// A blank chip reads all ones (counter code 7, bit 6, trim code 255): its
+// own backup programs it back.
+TEST_F(KeptFiles, ABlankChipIsRestoredFromItsOwnBackup) {
+  Write("blank.json", R"({"part": "ZT7410C", "config": 127, "trim_code": 255})");
+  ASSERT_EQ(Run(With(kSim, {"--sim-state", "{dir}/blank.json", "read", "--save", "{dir}/backup.json"})).exitCode, 0);
+  Write("chip.json", kOldState);
+  const ProgramRun run = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/backup.json"}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const Json chip = Json::parse(Slurp(File("chip.json")));
+  EXPECT_EQ(chip["config"], 0xFF);
+  EXPECT_EQ(chip["trim_code"], 0xFF);
+}
+
+// A settings file with a key given twice, or with more after a zero byte,
+// is refused with the line, before the kit is opened.
+TEST_F(KeptFiles, ASettingsFileWithAKeyTwiceOrMoreAfterAZeroByteIsRefused) {
+  const std::string body = kOldSettings.substr(0, kOldSettings.rfind('}'));
+  struct Case {
+    std::string text;
+    std::string err;
+  };
+  const Case cases[] = {
+      {body + ",\n  \"counter\": \"1M\"\n}\n", "line 9: field \"counter\": given twice; keep one\n"},
+      {kOldSettings + std::string(1, '\0') + "{\"trim\": 5}",
+       "line 9: a zero byte; a settings file is text, and nothing may follow its document\n"},
+  };
+  for (const Case& c : cases) {
+    Write("settings.json", c.text);
+    Write("chip.json", kOldState);
+    const ProgramRun run =
+        Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/settings.json"}));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, In("quillonctl: program --from: {dir}/settings.json: ") + c.err);
+    EXPECT_EQ(Slurp(File("chip.json")), kOldState);
+  }
+}
+
+// Text from a file reaches the terminal with its control characters escaped.
+TEST_F(KeptFiles, ASettingsKeyWithAnEscapeSequenceIsShownEscaped) {
+  Write("settings.json", kOldSettings.substr(0, kOldSettings.rfind('}')) + ",\"\\u001b[2J\\u001b]0;owned\\u0007\": 1}");
+  const ProgramRun run = Run(With(kSim, {"program", "--from", "{dir}/settings.json"}));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("field \"\\x1B[2J\\x1B]0;owned\\x07\": unknown field"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace quillon::test

@@ -1,0 +1,233 @@
+// The way every file a user keeps is written (beside its path, renamed over
+// it once complete) and read (never more than a limit), and how outside
+// text is shown.
+
+#include "chip/kept_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "chip/printable_text.h"
+#include "chip/small_file.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeptFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("quillon-kept-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(File(name), std::ios::binary) << text;
+  }
+  // Every name in the folder: a new file left behind shows here.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+TEST_F(KeptFileTest, ThePathKeepsItsOldContentsUntilTheCommit) {
+  Write("chip.json", "old");
+  ::chmod(File("chip.json").c_str(), 0640);
+  std::string error;
+  auto file = KeptFile::Create(File("chip.json"), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_FALSE(file->InPlace());
+  EXPECT_EQ(fs::path(file->NewPath()).parent_path(), dir_) << "beside the path";
+  ASSERT_TRUE(file->Write("new "));
+  ASSERT_TRUE(file->Write("contents"));
+  EXPECT_EQ(Slurp(File("chip.json")), "old");
+  EXPECT_EQ(Slurp(file->NewPath()), "new contents") << "what was written reached the file at once";
+  ASSERT_TRUE(file->Commit()) << file->Error();
+  EXPECT_EQ(Slurp(File("chip.json")), "new contents");
+  EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
+  struct stat st {};
+  ASSERT_EQ(::stat(File("chip.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the new file keeps the old one's permissions";
+}
+
+TEST_F(KeptFileTest, AFileNeverCommittedLeavesThePathAsItWasAndNothingBeside) {
+  Write("chip.json", "old");
+  std::string error;
+  {
+    auto file = KeptFile::Create(File("chip.json"), error);
+    ASSERT_TRUE(file) << error;
+    ASSERT_TRUE(file->Write("half"));
+  }
+  EXPECT_EQ(Slurp(File("chip.json")), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
+}
+
+TEST_F(KeptFileTest, LeftBehindTheNewFileHoldsWhatWasWritten) {
+  std::string error;
+  std::string newPath;
+  {
+    auto file = KeptFile::Create(File("report.jsonl"), error);
+    ASSERT_TRUE(file) << error;
+    ASSERT_TRUE(file->Write("{\"index\":0}\n"));
+    file->LeaveBehind();
+    newPath = file->NewPath();
+  }
+  EXPECT_FALSE(fs::exists(File("report.jsonl")));
+  EXPECT_EQ(Slurp(newPath), "{\"index\":0}\n");
+}
+
+// In a process of its own: 200 bytes written where only 50 fit. 0 when the
+// write failed and the error named the file and the reason.
+int WriteUnderAFileSizeLimit(const std::string& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{50, 50};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::string error;
+  auto file = KeptFile::Create(path, error);
+  if (!file) return 10;
+  const bool wrote = file->Write(std::string(200, 'n')) && file->Commit();
+  const bool named =
+      file->Error() == "cannot write \"" + path + "\": File too large (\"" + path + "\" is left as it was)";
+  return wrote ? 11 : named ? 0 : 12;
+}
+
+// A file size limit (a full disk as a process meets it) during the write:
+// the old file stays whole, the error names the file and the reason.
+TEST_F(KeptFileTest, AFullDiskLeavesTheOldFileAndSaysWhy) {
+  Write("chip.json", std::string(100, 'o'));
+  const std::string path = File("chip.json");
+  EXPECT_EXIT(std::_Exit(WriteUnderAFileSizeLimit(path)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Slurp(path), std::string(100, 'o'));
+  EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"}) << "the new file went";
+}
+
+TEST_F(KeptFileTest, ALinkKeepsPointingWhereItDid) {
+  Write("target.json", "old");
+  fs::create_symlink("target.json", File("link.json"));
+  fs::create_symlink(dir_ / "made.json", File("dangling.json"));
+  for (const char* name : {"link.json", "dangling.json"}) {
+    std::string error;
+    ASSERT_TRUE(WriteKeptFile(File(name), "new", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(File(name))) << name;
+  }
+  EXPECT_EQ(Slurp(File("target.json")), "new");
+  EXPECT_EQ(Slurp(File("made.json")), "new") << "a dangling link's file is created";
+}
+
+TEST_F(KeptFileTest, APathThatCannotBeWrittenIsRefusedAtCreationWithItsReason) {
+  fs::create_directories(dir_ / "folder");
+  Write("plain", "x");
+  const std::string tooLong = File(std::string(300, 'n') + ".json");
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {File("folder"), "cannot write \"" + File("folder") + "\": it is a folder"},
+      {File("none/chip.json"), "cannot write \"" + File("none/chip.json") + "\": the folder \"" + File("none") +
+                                   "\" does not exist"},
+      {File("plain/chip.json"), "cannot write \"" + File("plain/chip.json") + "\": Not a directory"},
+      {tooLong, "cannot write \"" + tooLong + "\": File name too long"},
+      {File("esc\x1b[2J.json/x"), "cannot write \"" + File("esc\\x1B[2J.json/x") + "\": the folder \"" +
+                                      File("esc\\x1B[2J.json") + "\" does not exist"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(KeptFile::Create(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "plain"}));
+}
+
+// A FIFO or device holds nothing to lose: written in place.
+TEST_F(KeptFileTest, AFifoIsWrittenInPlace) {
+  ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = Slurp(File("pipe")); });
+  std::string error;
+  auto file = KeptFile::Create(File("pipe"), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_TRUE(file->InPlace());
+  EXPECT_TRUE(file->Write("through"));
+  EXPECT_TRUE(file->Commit());
+  reader.join();
+  EXPECT_EQ(received, "through");
+
+  std::string full;
+  EXPECT_FALSE(WriteKeptFile("/dev/full", "x", full));
+  EXPECT_EQ(full, "cannot write \"/dev/full\": No space left on device");
+}
+
+TEST_F(KeptFileTest, ASmallFileIsReadWholeAndALargerOneRefusedAtOnce) {
+  Write("limit", std::string(64, 'a'));
+  Write("over", std::string(65, 'a'));
+  const SmallFile fits = ReadSmallFile(File("limit"), 64);
+  ASSERT_TRUE(fits.text) << fits.error;
+  EXPECT_EQ(fits.text->size(), 64u);
+  const SmallFile over = ReadSmallFile(File("over"), 64);
+  EXPECT_FALSE(over.text);
+  EXPECT_EQ(over.error, "\"" + File("over") + "\" is larger than 64 bytes, far more than such a file holds");
+  // A file that never ends is refused after limit + 1 bytes.
+  const SmallFile zero = ReadSmallFile("/dev/zero");
+  EXPECT_FALSE(zero.text);
+  EXPECT_EQ(zero.error, "\"/dev/zero\" is larger than 1 MiB, far more than such a file holds");
+
+  const SmallFile missing = ReadSmallFile(File("none.json"));
+  EXPECT_TRUE(missing.missing);
+  EXPECT_EQ(missing.error, "cannot read \"" + File("none.json") + "\": No such file or directory");
+  const SmallFile folder = ReadSmallFile(dir_.string());
+  EXPECT_FALSE(folder.missing);
+  EXPECT_EQ(folder.error, "cannot read \"" + dir_.string() + "\": Is a directory");
+}
+
+TEST(PrintableText, ControlCharactersAndWhatIsNotUtf8BecomeEscapes) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"QSIM0001", "QSIM0001"},
+      {"\x1b[31mred\x1b[0m", "\\x1B[31mred\\x1B[0m"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"tab\tline\nreturn\r", "tab\\x09line\\x0Areturn\\x0D"},
+      {"del\x7f", "del\\x7F"},
+      {"c1 \xc2\x9b" "2J", "c1 \\u009B2J"},             // CSI as a UTF-8 character
+      {"raw \x9b" "2J", "raw \\x9B2J"},                 // CSI as a byte of its own
+      {"bad \xff\xfe", "bad \\xFF\\xFE"},
+      {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+      {"cut \xe2\x82", "cut \\xE2\\x82"},
+      {"rlo \xe2\x80\xae" "gpj.exe", "rlo \\u202Egpj.exe"},
+      {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x94\x8c", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x94\x8c"},
+      {"C:\\kits\\a.json", "C:\\kits\\a.json"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace quillon::test
