@@ -1,6 +1,5 @@
 #include "python/kit_session.h"
 
-#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -27,26 +26,6 @@ StepResult Failed(Failure failure, std::string error) {
 std::string Hex(int byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[(byte >> 4) & 0xF] + kDigits[byte & 0xF];
-}
-
-// The settings file is written beside its path and renamed over it once
-// complete, so a failed save leaves the earlier file as it was.
-bool SaveBeside(const std::string& path, const ChipSettings& settings, std::string& error) {
-  const std::string partial = path + ".partial";
-  if (!SaveSettingsFile(partial, settings, error)) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    error = "cannot write \"" + path + "\"";
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(partial, path, ec);
-  if (ec) {
-    std::filesystem::remove(partial, ec);
-    error = "cannot write \"" + path + "\"";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -282,7 +261,7 @@ StepResult KitSession::Save(const std::string& path) {
     result.trim = settings.trim = TrimValueOf(trim.value->byte);
   }
   std::string error;
-  if (!SaveBeside(path, settings, error)) {
+  if (!SaveSettingsFile(path, settings, error)) {  // written beside, renamed over it when complete
     result.failure = Failure::BadSettings;
     result.error = "save: " + error;
   }

@@ -109,9 +109,9 @@ def test_a_trace_file_that_cannot_be_written():
 @pytest.mark.parametrize(
     "content, text",
     [
-        (None, 'program_from: cannot read "{path}"'),
+        (None, 'program_from: cannot read "{path}": No such file or directory'),
         ('{"format": "quillon-settings", "version": 1, "counter": "2K"}',
-         'program_from: {path}: line 1: field "counter": unknown value "2K" (1, 10, 100, 1K, 10K, 100K, 1M)'),
+         'program_from: {path}: line 1: field "counter": unknown value "2K" (1, 10, 100, 1K, 10K, 100K, 1M, none)'),
     ],
 )
 def test_a_bad_settings_file_touches_no_kit(open_kit, tmp_path, content, text):
@@ -130,7 +130,7 @@ def test_a_settings_file_that_cannot_be_written_leaves_nothing_behind(open_kit, 
     folder.mkdir()
     with pytest.raises(quillon.SettingsError) as raised:
         open_kit().save(folder)
-    assert str(raised.value) == f'save: cannot write "{folder}"'
+    assert str(raised.value) == f'save: cannot write "{folder}": it is a folder'
     assert sorted(p.name for p in tmp_path.iterdir()) == ["chip.json"]
 
 
