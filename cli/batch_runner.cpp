@@ -120,14 +120,14 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
     selector.serial = target.serial;
     if (const Outcome<> open = kit.Open(selector); !open.Succeeded()) {
       ShowMessages(progress, slot, open.notices);
-      const Failure failure = FailureOf(open, kit);
+      const Failure failure = ExitFailureOf(open, kit);
       Fail(record, "open", failure.exitCode, failure.error);
     } else {
       RunSteps(slot, plan, kit, record, progress);
     }
     if (const Outcome<> close = kit.Close(); close.linkFailure || close.refusedCalls > 0) {
       ShowMessages(progress, slot, close.notices);
-      if (record.exitCode == kExitDone) Fail(record, "close", kExitLinkFailed, FailureOf(close, kit).error);
+      if (record.exitCode == kExitDone) Fail(record, "close", kExitLinkFailed, ExitFailureOf(close, kit).error);
     }
   }
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

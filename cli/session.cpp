@@ -16,7 +16,7 @@ StepReport KitStep(const char* step, const Outcome<>& outcome, Kit& kit) {
   StepReport report;
   report.step = step;
   report.notices = outcome.notices;
-  const Failure failure = FailureOf(outcome, kit);
+  const Failure failure = ExitFailureOf(outcome, kit);
   report.exitCode = failure.exitCode;
   report.error = failure.error;
   return report;

@@ -1,15 +1,15 @@
 #pragma once
 // Carries out the steps on one open kit, one at a time, each giving a
-// report. A step that needs the chip switches the supply on first when it
-// is off. A failed write, a bus call the kit refused or a register whose
-// reads never agree ends the step with exit code 1: what it read cannot be
+// report: the shared steps (chip/kit_steps.h) with quillonctl's exit codes.
+// A failed write, a bus call the kit refused or a register whose reads
+// never agree ends the step with exit code 1: what it read cannot be
 // trusted.
 
-#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "chip/kit.h"
+#include "chip/kit_steps.h"
 #include "chip/outcome.h"
 #include "cli/step_report.h"
 #include "cli/steps.h"
@@ -18,50 +18,31 @@ namespace quillon::cli {
 
 class StepRunner {
  public:
-  explicit StepRunner(Kit& kit) : kit_(kit) {}
+  explicit StepRunner(Kit& kit) : steps_(kit, /*refusedFails=*/true) {}
 
   StepReport Run(const Step& step);
 
  private:
   StepReport Read(const ReadStep& step);
   StepReport Program(const ProgramStep& step);
-  StepReport Trim(const TrimStep& step);
-  StepReport TrimRead();
   StepReport Power(const PowerStep& step);
   StepReport DrivePin(const PinStep& step);
 
-  // Takes an operation's outcome into the report: its messages, and when it
-  // did not succeed, the step's exit code and error. False: the step failed.
-  template <typename Value>
-  bool Take(StepReport& report, const Outcome<Value>& outcome);
-  // A register read that ended without two reads alike fails the step.
-  bool Settled(StepReport& report, const RegisterRead& read);
-  bool EnsureSupply(StepReport& report);
-  // Reads the configuration register into the report; empty when the step
-  // has failed (the report says why).
-  std::optional<RegisterRead> ReadConfig(StepReport& report);
-  void ProgramTrim(int value, StepReport& report);
-
-  Kit& kit_;
-  std::optional<bool> internalCap_;  // known once a read has told the part
+  KitSteps steps_;
 };
 
-// The link failure as one line: the message and the driver's own account.
-std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view driverName);
-
-// What an outcome that did not succeed means for quillonctl: its exit code
-// and its error line. Done gives 0 and no text.
+// What a step's failure means for quillonctl: its exit code and its error
+// line. No failure gives 0 and no text.
 struct Failure {
   int exitCode = 0;
   std::string error;
 };
-template <typename Value>
-Failure FailureOf(const Outcome<Value>& outcome, Kit& kit);
-Failure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& failure, Kit& kit);
+Failure ExitFailureOf(const StepFailure& failure);
 
+// An open or a close as quillonctl judges it.
 template <typename Value>
-Failure FailureOf(const Outcome<Value>& outcome, Kit& kit) {
-  return FailureOf(outcome.result, outcome.notices, outcome.linkFailure, kit);
+Failure ExitFailureOf(const Outcome<Value>& outcome, Kit& kit) {
+  return ExitFailureOf(FailureOf(outcome, kit));
 }
 
 // The messages worth a line of their own: those the error line does not
