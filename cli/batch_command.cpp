@@ -32,6 +32,12 @@ Listed ListWith(const Invocation& invocation, const Inputs& inputs) {
   return {driver.driver->ListKits(), {}};
 }
 
+// No kit to list or to run on, and what to do.
+std::string NoKitText(const std::string& driver) {
+  return "the " + driver + " driver finds no kit: plug one in and check that the system sees it (lsusb -d "
+         "0403:6001), or choose another driver (--driver)";
+}
+
 // Each kit by its serial number, unless it has none or shares it with
 // another (then by its index).
 std::vector<BatchTarget> TargetsOf(const KitList& list) {
@@ -120,6 +126,10 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
     error(PrintableText(listed.list.error));
     return kExitLinkFailed;
   }
+  if (listed.list.kits.empty()) {
+    error(NoKitText(invocation.options.driver));
+    return kExitLinkFailed;
+  }
   const std::string text =
       invocation.options.json ? FormatKitListJson(listed.list) : FormatKitListText(listed.list);
   if (!out.Put(text)) return OutputFailed(out, error, signals);
@@ -139,7 +149,7 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
     return kExitLinkFailed;
   }
   if (listed.list.kits.empty()) {
-    error("--all: the " + options.driver + " driver finds no kit");
+    error("--all: " + NoKitText(options.driver));
     return kExitLinkFailed;
   }
   const std::vector<BatchTarget> targets = TargetsOf(listed.list);

@@ -118,6 +118,7 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
     KitSelector selector;
     selector.index = target.index;
     selector.serial = target.serial;
+    selector.serialUnique = true;  // the listing has made sure
     if (const Outcome<> open = kit.Open(selector); !open.Succeeded()) {
       ShowMessages(progress, slot, open.notices);
       const Failure failure = ExitFailureOf(open, kit);

@@ -43,10 +43,10 @@ TEST(Batch, ListShowsEveryKit) {
   const ProgramRun run = Sim({"list"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
-            "index  serial    description              driver  state\n"
-            "0      QSIM0001  DLP-USB245M (simulated)  sim     reachable\n"
-            "1      QSIM0002  DLP-USB245M (simulated)  sim     reachable\n"
-            "2      QSIM0003  DLP-USB245M (simulated)  sim     reachable\n");
+            "index  serial    usb path  description              driver  state\n"
+            "0      QSIM0001  1-1       DLP-USB245M (simulated)  sim     reachable\n"
+            "1      QSIM0002  1-2       DLP-USB245M (simulated)  sim     reachable\n"
+            "2      QSIM0003  1-3       DLP-USB245M (simulated)  sim     reachable\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -56,7 +56,8 @@ TEST(Batch, ListAsJsonLines) {
   const std::vector<Json> kits = JsonLines(run.out);
   ASSERT_EQ(kits.size(), 3u);
   const Json expected = Json::parse(
-      R"j({"index":1,"serial":"QSIM0002","description":"DLP-USB245M (simulated)","driver":"sim",)j"
+      R"j({"index":1,"serial":"QSIM0002","usb_path":"1-2","serial_shared_with":[],)j"
+      R"j("description":"DLP-USB245M (simulated)","driver":"sim",)j"
       R"j("reachable":true,"why_not":null})j");
   EXPECT_EQ(kits[1], expected);
 }
@@ -255,14 +256,38 @@ TEST(BatchReportLines, CsvTextThatLooksLikeAFormulaStaysText) {
 
 // A kit's USB strings reach the terminal with control characters escaped;
 // JSON takes any bytes.
+// Clone boards that share a serial number: each names the others, with the
+// way to choose one; JSON gives their indexes.
+TEST(KitListing, MarksTheKitsThatShareASerialNumber) {
+  KitList list;
+  list.kits.push_back({0, "CLONE", "DLP-USB245M", "libftdi", true, {}, {}, "1-1"});
+  list.kits.push_back({1, "OWN", "DLP-USB245M", "libftdi", true, {}, {}, "1-2"});
+  list.kits.push_back({2, "CLONE", "DLP-USB245M", "libftdi", false, {}, "held", "1-3.1"});
+  list.kits.push_back({3, "CLONE", "DLP-USB245M", "libftdi", true, {}, {}, "1-3.2"});
+  EXPECT_EQ(cli::FormatKitListText(list),
+            "index  serial  usb path  description  driver   state\n"
+            "0      CLONE   1-1       DLP-USB245M  libftdi  reachable; serial number shared with index 2, 3: "
+            "choose by --usb-path or --index\n"
+            "1      OWN     1-2       DLP-USB245M  libftdi  reachable\n"
+            "2      CLONE   1-3.1     DLP-USB245M  libftdi  not reachable: held; serial number shared with index 0, 3: "
+            "choose by --usb-path or --index\n"
+            "3      CLONE   1-3.2     DLP-USB245M  libftdi  reachable; serial number shared with index 0, 2: "
+            "choose by --usb-path or --index\n");
+  const std::vector<Json> kits = JsonLines(cli::FormatKitListJson(list));
+  ASSERT_EQ(kits.size(), 4u);
+  EXPECT_EQ(kits[0]["serial_shared_with"], Json::parse("[2,3]"));
+  EXPECT_EQ(kits[1]["serial_shared_with"], Json::parse("[]"));
+  EXPECT_EQ(kits[3]["usb_path"], "1-3.2");
+}
+
 TEST(KitListing, ShowsUsbStringsWithTheirControlCharactersEscaped) {
   KitList list;
-  list.kits.push_back({0, "\x1b]0;owned\x07", "DLP\xc2\x9b" "2J", "libftdi", true, {}, {}});
-  list.kits.push_back({1, "BAD\xff", "", "libftdi", false, {}, "held by \x1b[5m"});
+  list.kits.push_back({0, "\x1b]0;owned\x07", "DLP\xc2\x9b" "2J", "libftdi", true, {}, {}, "1-\x1b"});
+  list.kits.push_back({1, "BAD\xff", "", "libftdi", false, {}, "held by \x1b[5m", ""});
   EXPECT_EQ(cli::FormatKitListText(list),
-            "index  serial            description  driver   state\n"
-            "0      \\x1B]0;owned\\x07  DLP\\u009B2J  libftdi  reachable\n"
-            "1      BAD\\xFF           -            libftdi  not reachable: held by \\x1B[5m\n");
+            "index  serial            usb path  description  driver   state\n"
+            "0      \\x1B]0;owned\\x07  1-\\x1B    DLP\\u009B2J  libftdi  reachable\n"
+            "1      BAD\\xFF           -         -            libftdi  not reachable: held by \\x1B[5m\n");
   const std::string json = cli::FormatKitListJson(list);
   EXPECT_EQ(json.find('\x1b'), std::string::npos);
   EXPECT_NE(json.find("\"serial\":\"BAD\xef\xbf\xbd\""), std::string::npos) << json;
