@@ -3,6 +3,8 @@
 #include "chip/chip_messages.h"
 #include "chip/trim_text.h"
 
+#include <type_traits>
+
 namespace quillon {
 namespace {
 
@@ -86,6 +88,31 @@ ChipSettings SettingsOf(std::uint8_t configByte, std::optional<int> trim) {
   return ChipSettings{ConfigRegister::Decode(configByte), true, trim, (configByte & kUnusedConfigBit) != 0};
 }
 
+namespace {
+
+template <typename Value>
+std::optional<RegisterRead> ReadOf(const Value& value) {
+  if constexpr (std::is_same_v<Value, std::optional<RegisterRead>>) {
+    return value;
+  } else if constexpr (std::is_same_v<Value, ConfigProgramming> || std::is_same_v<Value, TrimProgramming>) {
+    return value.readBack;
+  } else {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+template <typename Operation>
+auto KitSteps::Made(const std::string& what, Operation operation) {
+  if (!observer_) return operation();
+  Clock& clock = kit_.GetClock();
+  const std::int64_t start = clock.NowMicros();
+  auto outcome = operation();
+  observer_(OperationNote{what, outcome.result, outcome.refusedCalls, ReadOf(outcome.value), clock.NowMicros() - start});
+  return outcome;
+}
+
 template <typename Value>
 bool KitSteps::Take(StepValues& values, const Outcome<Value>& outcome) {
   values.notices.Append(outcome.notices);
@@ -118,11 +145,11 @@ bool KitSteps::Settled(StepValues& values, const std::optional<RegisterRead>& re
 
 bool KitSteps::EnsureSupply(StepValues& values) {
   if (kit_.Chip().Levels().PowerOn != 0) return true;
-  return Take(values, kit_.Chip().SetPower(1));
+  return Take(values, Made("supply on", [this] { return kit_.Chip().SetPower(1); }));
 }
 
 bool KitSteps::ReadConfig(StepValues& values) {
-  const auto outcome = kit_.Chip().ReadDevice();
+  const auto outcome = Made("read configuration", [this] { return kit_.Chip().ReadDevice(); });
   if (!Take(values, outcome) || !Settled(values, outcome.value)) return false;
   values.config = *outcome.value;
   internalCap_ = (outcome.value->byte & kPartBit) != 0;
@@ -135,21 +162,86 @@ StepValues KitSteps::Read() {
   return values;
 }
 
+bool KitSteps::ReadTrim(StepValues& values) {
+  const auto trim = Made("read trim", [this] { return kit_.Chip().TrimRead(); });
+  if (!Take(values, trim) || !Settled(values, trim.value)) return false;
+  values.trim = TrimValueOf(trim.value->byte);
+  return true;
+}
+
 StepValues KitSteps::ReadSettings() {
   StepValues values;
   if (!EnsureSupply(values) || !ReadConfig(values)) return values;
-  if (*internalCap_) {
-    const auto trim = kit_.Chip().TrimRead();
-    if (!Take(values, trim) || !Settled(values, trim.value)) return values;
-    values.trim = TrimValueOf(trim.value->byte);
-  }
+  if (*internalCap_ && !ReadTrim(values)) return values;
   values.settings = SettingsOf(values.config->byte, values.trim);
+  return values;
+}
+
+StepValues KitSteps::Verify(const WantedSettings& wanted) {
+  StepValues values;
+  if (!EnsureSupply(values) || !ReadConfig(values)) return values;
+  if (wanted.trim && *internalCap_ && !ReadTrim(values)) return values;
+  values.trimSkipped = wanted.trim && !*internalCap_;
+  values.fields = Compare(wanted, SettingsOf(values.config->byte, values.trim));
+  const std::string differences = DifferencesText(values.fields);
+  values.verified = differences.empty();
+  if (!differences.empty()) values.failure = {StepFailureKind::Differs, "the chip differs in " + differences};
+  return values;
+}
+
+StepValues KitSteps::PlanProgram(const FieldChoice& fields) {
+  StepValues values;
+  if (!EnsureSupply(values) || !ReadConfig(values)) return values;
+  const ChipSettings chip = SettingsOf(values.config->byte, std::nullopt);
+  // The fields not named keep what the chip holds; bit 6 is programmed 0.
+  WantedSettings target;
+  target.fields = {fields.counter.value_or(chip.config.counter), fields.mode.value_or(chip.config.mode),
+                   fields.power.value_or(chip.config.power), fields.trip.value_or(chip.config.trip)};
+  target.bit6 = false;
+  ConfigRegister config = chip.config;
+  config.counter = *target.fields.counter;
+  config.mode = *target.fields.mode;
+  config.power = *target.fields.power;
+  config.trip = *target.fields.trip;
+  values.programmed = config.Encode();
+  values.fields = Compare(target, chip);
+  return values;
+}
+
+StepValues KitSteps::PlanProgramSettings(const ChipSettings& settings) {
+  StepValues values;
+  if (!EnsureSupply(values) || !ReadConfig(values)) return values;
+  if (settings.trim && *internalCap_ && !ReadTrim(values)) return values;
+  values.programmed = settings.ConfigByte();
+  if (settings.trim && *internalCap_) values.trimProgrammed = settings.trim;
+  values.trimSkipped = settings.trim && !*internalCap_;
+  WantedSettings target = WantedOf(settings);
+  target.part.reset();  // the part is the chip's own: nothing writes it
+  values.fields = Compare(target, SettingsOf(values.config->byte, values.trim));
+  return values;
+}
+
+StepValues KitSteps::PlanTrim(int value) {
+  StepValues values;
+  if (!EnsureSupply(values)) return values;
+  if (!internalCap_) {
+    if (!ReadConfig(values)) return values;
+    values.config.reset();
+  }
+  if (!*internalCap_) {
+    values.failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, kit_);
+    return values;
+  }
+  if (!ReadTrim(values)) return values;
+  values.trimProgrammed = value;
+  values.fields = {{"trim", std::to_string(*values.trim), std::to_string(value)}};
   return values;
 }
 
 bool KitSteps::ProgramConfig(std::uint8_t byte, StepValues& values) {
   values.programmed = byte;
-  const auto outcome = kit_.Chip().ProgramDevice(byte);
+  const auto outcome =
+      Made("program configuration " + Hex(byte), [this, byte] { return kit_.Chip().ProgramDevice(byte); });
   if (!TakeProgramming(values, outcome) || !Settled(values, outcome.value.readBack)) return false;
   values.config = *outcome.value.readBack;
   internalCap_ = (values.config->byte & kPartBit) != 0;
@@ -195,7 +287,9 @@ StepValues KitSteps::ProgramSettings(const ChipSettings& settings) {
 void KitSteps::ProgramTrim(int value, StepValues& values) {
   values.trimProgrammed = value;
   // By its code: a settings file's 128 is the register's code 255.
-  const auto outcome = kit_.Chip().TrimProgramCode(static_cast<std::uint8_t>(TrimCodeOf(value)));
+  const auto outcome = Made("program trim " + std::to_string(value), [this, value] {
+    return kit_.Chip().TrimProgramCode(static_cast<std::uint8_t>(TrimCodeOf(value)));
+  });
   if (outcome.value.internalCap) internalCap_ = *outcome.value.internalCap;
   if (!TakeProgramming(values, outcome) || !Settled(values, outcome.value.readBack)) return;
   values.trim = TrimValueOf(outcome.value.readBack->byte);
@@ -226,25 +320,29 @@ StepValues KitSteps::TrimRead() {
     values.failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, kit_);
     return values;
   }
-  const auto outcome = kit_.Chip().TrimRead();
-  if (!Take(values, outcome) || !Settled(values, outcome.value)) return values;
-  values.trim = TrimValueOf(outcome.value->byte);
+  ReadTrim(values);
   return values;
 }
 
-StepValues KitSteps::Pin(Outcome<> (TimerChip::*set)(int), int level) {
+StepValues KitSteps::Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what) {
   StepValues values;
-  Take(values, (kit_.Chip().*set)(level));
+  Take(values, Made(std::string(what) + (level != 0 ? " high" : " low"),
+                    [this, set, level] { return (kit_.Chip().*set)(level); }));
   return values;
 }
 
-StepValues KitSteps::Power(bool on) { return Pin(&TimerChip::SetPower, on ? 1 : 0); }
-StepValues KitSteps::Reset(int level) { return Pin(&TimerChip::SetResetB, level); }
-StepValues KitSteps::Trig(int level) { return Pin(&TimerChip::SetTrigB, level); }
+StepValues KitSteps::Power(bool on) {
+  StepValues values;
+  Take(values, Made(on ? "supply on" : "supply off", [this, on] { return kit_.Chip().SetPower(on ? 1 : 0); }));
+  return values;
+}
+
+StepValues KitSteps::Reset(int level) { return Pin(&TimerChip::SetResetB, level, "Reset-B"); }
+StepValues KitSteps::Trig(int level) { return Pin(&TimerChip::SetTrigB, level, "Trig-B"); }
 
 StepValues KitSteps::Pulse() {
   StepValues values;
-  Take(values, kit_.Chip().NegPulse());
+  Take(values, Made("Trig-B pulse", [this] { return kit_.Chip().NegPulse(); }));
   return values;
 }
 

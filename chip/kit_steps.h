@@ -10,13 +10,16 @@
 // exception, and the values into its output.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chip/config_register.h"
 #include "chip/kit.h"
 #include "chip/outcome.h"
+#include "chip/settings_compare.h"
 #include "chip/settings_file.h"
 #include "chip/timer_chip.h"
 
@@ -31,6 +34,7 @@ enum class StepFailureKind {
   NotOpened,        // the kit could not be opened
   PowerOff,         // the supply is off
   VerifyFailed,     // what was read back differs from what was programmed
+  Differs,          // the chip differs from what it was compared with (nothing written)
   NoTrimCapacitor,  // a trim step on a part without the trim capacitor
   SettingsFile,     // a settings file that could not be written
 };
@@ -63,18 +67,6 @@ std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view dri
 // target.", "Read data not equal Program data!", ...).
 bool SaidByTheFailure(const std::string& message);
 
-// The fields a program step may change; those left empty keep what the
-// chip holds.
-struct FieldChoice {
-  std::optional<Counter> counter;
-  std::optional<OpMode> mode;
-  std::optional<PowerMode> power;
-  std::optional<TripLevels> trip;
-
-  bool All() const { return counter && mode && power && trip; }
-  bool Any() const { return counter || mode || power || trip; }
-};
-
 struct StepValues {
   StepFailure failure;
   Notices notices;        // every message of the step's operations, in order
@@ -87,9 +79,23 @@ struct StepValues {
   bool trimSkipped = false;                // a settings file's trim, on a part without the capacitor
   std::optional<bool> verified;            // what was programmed read back alike
   std::optional<ChipSettings> settings;    // ReadSettings: everything the chip holds
+  // Verify: each field compared; a plan: each field as it is and as it
+  // would be written.
+  std::vector<FieldComparison> fields;
 
   bool Failed() const { return static_cast<bool>(failure); }
 };
+
+// One operation a step made on the chip, as it came out: for a front end
+// that shows each (quillonctl -v).
+struct OperationNote {
+  std::string what;                  // "read configuration", "program trim -12", "supply on", ...
+  Result result = Result::Done;
+  int refusedCalls = 0;
+  std::optional<RegisterRead> read;  // what a read or a read-back gave
+  std::int64_t micros = 0;           // how long it took, by the kit's clock
+};
+using OperationObserver = std::function<void(const OperationNote& note)>;
 
 // The settings a chip holds, from its configuration byte and its trim:
 // every bit, so that programming them back restores it.
@@ -121,6 +127,22 @@ class KitSteps {
   StepValues Trig(int level);
   StepValues Pulse();
 
+  // Reads what the chip holds and compares it with what is wanted, field
+  // by field; writes nothing. Differs, naming the fields, when one does.
+  // The trim is read only when wanted, and only on a part that has it.
+  StepValues Verify(const WantedSettings& wanted);
+
+  // A dry run: reads what the chip holds and gives what programming would
+  // write (programmed, trimProgrammed) and every field it concerns as it
+  // is and as it would be; writes nothing. PlanTrim fails as TrimProgram
+  // would on a part without the capacitor.
+  StepValues PlanProgram(const FieldChoice& fields);
+  StepValues PlanProgramSettings(const ChipSettings& settings);
+  StepValues PlanTrim(int value);
+
+  // Each operation from now on, as it ends.
+  void Observe(OperationObserver observer) { observer_ = std::move(observer); }
+
   // Whether the part has the trim capacitor, once a read has told.
   std::optional<bool> InternalCap() const { return internalCap_; }
   Kit& GetKit() { return kit_; }
@@ -136,11 +158,17 @@ class KitSteps {
   bool Settled(StepValues& values, const std::optional<RegisterRead>& read);
   bool EnsureSupply(StepValues& values);
   bool ReadConfig(StepValues& values);
+  // The trim into values.trim.
+  bool ReadTrim(StepValues& values);
   bool ProgramConfig(std::uint8_t byte, StepValues& values);
   void ProgramTrim(int value, StepValues& values);
-  StepValues Pin(Outcome<> (TimerChip::*set)(int), int level);
+  StepValues Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what);
+  // Runs one chip operation, timed, and tells the observer.
+  template <typename Operation>
+  auto Made(const std::string& what, Operation operation);
 
   Kit& kit_;
+  OperationObserver observer_;
   const bool refusedFails_;
   std::optional<bool> internalCap_;
 };

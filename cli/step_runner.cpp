@@ -1,7 +1,16 @@
 #include "cli/step_runner.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <thread>
+
+#include "chip/backup_file.h"
+#include "chip/printable_text.h"
 #include "chip/settings_file.h"
 #include "cli/exit_codes.h"
+#include "cli/stop_signals.h"
 
 namespace quillon::cli {
 namespace {
@@ -9,7 +18,8 @@ namespace {
 int ExitCodeOf(StepFailureKind kind) {
   switch (kind) {
     case StepFailureKind::None: return kExitDone;
-    case StepFailureKind::VerifyFailed: return kExitVerifyFailed;
+    case StepFailureKind::VerifyFailed:
+    case StepFailureKind::Differs: return kExitVerifyFailed;
     case StepFailureKind::NoTrimCapacitor: return kExitNoInternalCap;
     case StepFailureKind::SettingsFile: return kExitUsage;
     case StepFailureKind::Refused:
@@ -34,13 +44,36 @@ StepReport ReportOf(const StepValues& values) {
   report.trim = values.trim;
   report.trimSkipped = values.trimSkipped;
   report.verified = values.verified;
+  report.fields = values.fields;
   const Failure failure = ExitFailureOf(values.failure);
   report.exitCode = failure.exitCode;
   report.error = failure.error;
   return report;
 }
 
-FieldChoice FieldsOf(const ProgramStep& step) { return {step.counter, step.mode, step.power, step.trip}; }
+template <typename Step>
+FieldChoice FieldsOf(const Step& step) {
+  return {step.counter, step.mode, step.power, step.trip};
+}
+
+// A step that failed on the bus shows nothing it read.
+StepReport WithoutValues(const StepReport& report) {
+  StepReport failed;
+  failed.step = report.step;
+  failed.exitCode = report.exitCode;
+  failed.error = report.error;
+  failed.notices = report.notices;
+  return failed;
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+// How long the slices of a run's wait are: a stop is seen within one.
+constexpr int kRunSliceMs = 200;
 
 }  // namespace
 
@@ -61,29 +94,83 @@ std::string NoticeLine(const Notice& notice) {
   return line;
 }
 
+StepRunner::StepRunner(Kit& kit, RunnerSettings settings) : steps_(kit, /*refusedFails=*/true), settings_(settings) {}
+
 StepReport StepRunner::Run(const Step& step) {
+  std::optional<ChipHeld> before;
+  if (settings_.before && WritesChip(step) && !settings_.dryRun) {
+    if (!known_) {
+      StepReport read = ReadSettings();
+      if (read.exitCode != kExitDone) {
+        read.step = StepName(step);
+        return read;
+      }
+    }
+    before = known_;
+  }
   StepReport report = std::visit(
-      [this](const auto& s) -> StepReport {
+      [this, &step](const auto& s) -> StepReport {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, ReadStep>) return Read(s);
         if constexpr (std::is_same_v<T, ProgramStep>) return Program(s);
-        if constexpr (std::is_same_v<T, TrimStep>) return ReportOf(steps_.TrimProgram(s.value));
+        if constexpr (std::is_same_v<T, TrimStep>) return Trim(s);
         if constexpr (std::is_same_v<T, TrimReadStep>) return ReportOf(steps_.TrimRead());
-        if constexpr (std::is_same_v<T, PowerStep>) return Power(s);
-        if constexpr (std::is_same_v<T, PinStep>) return DrivePin(s);
+        if constexpr (std::is_same_v<T, VerifyStep>) return Verify(s);
+        if constexpr (std::is_same_v<T, PowerStep>) return settings_.dryRun ? WouldDo(step) : Power(s);
+        if constexpr (std::is_same_v<T, PinStep>) return settings_.dryRun ? WouldDo(step) : DrivePin(s);
+        if constexpr (std::is_same_v<T, RunStep>) return settings_.dryRun ? WouldDo(step) : KeepRunning(s);
       },
       step);
   report.step = StepName(step);
-  // A step that failed on the bus shows nothing it read.
-  if (report.exitCode == kExitLinkFailed) {
-    StepReport failed;
-    failed.step = report.step;
-    failed.exitCode = report.exitCode;
-    failed.error = report.error;
-    failed.notices = report.notices;
-    return failed;
-  }
+  report.before = before;
+  if (report.exitCode == kExitLinkFailed) return WithoutValues(report);
+  Learn(report);
   return report;
+}
+
+void StepRunner::Learn(const StepReport& report) {
+  if (!known_) return;
+  if (report.config) known_->configByte = report.configByte;
+  if (report.trim) known_->trim = report.trim;
+}
+
+StepReport StepRunner::ReadSettings() {
+  const StepValues values = steps_.ReadSettings();
+  StepReport report = ReportOf(values);
+  report.step = "read";
+  if (values.Failed()) return report.exitCode == kExitLinkFailed ? WithoutValues(report) : report;
+  known_ = ChipHeld{values.config->byte, values.trim};
+  return report;
+}
+
+StepReport StepRunner::Backup(const std::string& folder, const std::string& serial) {
+  // What this session knows the chip holds is what it holds: nothing else writes it.
+  StepReport report;
+  if (known_) {
+    report.config = ConfigRegister::Decode(static_cast<std::uint8_t>(known_->configByte));
+    report.configByte = known_->configByte;
+    report.trim = known_->trim;
+  } else {
+    report = ReadSettings();
+  }
+  report.step = "backup";
+  if (report.exitCode != kExitDone) return report;
+  const ChipSettings settings = SettingsOf(static_cast<std::uint8_t>(known_->configByte), known_->trim);
+  std::string error;
+  const std::string path = SaveBackup(folder, serial, std::time(nullptr), settings, error);
+  if (path.empty()) {
+    report.exitCode = kExitUsage;
+    report.error = "--backup: " + error + "; nothing was written to the chip";
+    return report;
+  }
+  report.savedTo = path;
+  return report;
+}
+
+std::string StepRunner::Pins() {
+  const PinLevels& levels = steps_.GetKit().Chip().Levels();
+  return std::string("supply ") + (levels.PowerOn != 0 ? "on" : "off") + ", Reset-B " +
+         (levels.ResetLevel != 0 ? "high" : "low") + ", Trig-B " + (levels.TrigLevel != 0 ? "high" : "low");
 }
 
 StepReport StepRunner::Read(const ReadStep& step) {
@@ -105,7 +192,49 @@ StepReport StepRunner::Read(const ReadStep& step) {
 }
 
 StepReport StepRunner::Program(const ProgramStep& step) {
-  return ReportOf(step.from ? steps_.ProgramSettings(*step.from) : steps_.Program(FieldsOf(step)));
+  StepReport report;
+  if (settings_.dryRun) {
+    const StepValues values = step.from ? steps_.PlanProgramSettings(*step.from) : steps_.PlanProgram(FieldsOf(step));
+    report = ReportOf(values);
+    report.dryRun = true;
+    report.trimProgrammed = values.trimProgrammed;
+  } else {
+    report = ReportOf(step.from ? steps_.ProgramSettings(*step.from) : steps_.Program(FieldsOf(step)));
+  }
+  report.settingsFile = step.fromPath;
+  return report;
+}
+
+StepReport StepRunner::Trim(const TrimStep& step) {
+  if (!settings_.dryRun) return ReportOf(steps_.TrimProgram(step.value));
+  const StepValues values = steps_.PlanTrim(step.value);
+  StepReport report = ReportOf(values);
+  report.dryRun = true;
+  report.trimProgrammed = values.trimProgrammed;
+  return report;
+}
+
+StepReport StepRunner::Verify(const VerifyStep& step) {
+  const WantedSettings wanted = step.from ? WantedOf(*step.from) : WantedOf(FieldsOf(step));
+  StepReport report = ReportOf(steps_.Verify(wanted));
+  report.settingsFile = step.fromPath;
+  if (report.exitCode != kExitVerifyFailed) return report;
+  // What differs, from what, and the step that makes the chip so.
+  std::string fix;
+  if (step.from) {
+    fix = "program --from " + PrintableText(step.fromPath);
+  } else {
+    ProgramStep program;
+    program.counter = step.counter;
+    program.mode = step.mode;
+    program.power = step.power;
+    program.trip = step.trip;
+    fix = DescribeStep(program);
+  }
+  const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
+  report.error = "the chip differs" + from + " in " + DifferencesText(report.fields) + "; '" + fix +
+                 "' writes what " + (step.from ? "the file holds" : "was named");
+  return report;
 }
 
 StepReport StepRunner::Power(const PowerStep& step) {
@@ -127,6 +256,69 @@ StepReport StepRunner::DrivePin(const PinStep& step) {
   }
   report.level = step.action == PinAction::Pulse ? "pulse" : level == 1 ? "hi" : "lo";
   report.levelCode = level;
+  return report;
+}
+
+StepReport StepRunner::WouldDo(const Step& step) {
+  StepReport report;
+  report.dryRun = true;
+  if (const auto* power = std::get_if<PowerStep>(&step)) {
+    report.wouldDo = std::string("would switch the supply ") + (power->on ? "on" : "off");
+  } else if (const auto* pin = std::get_if<PinStep>(&step)) {
+    const char* name = pin->pin == Pin::ResetB ? "Reset-B" : "Trig-B";
+    report.wouldDo = pin->action == PinAction::Pulse ? std::string("would give ") + name + " one low pulse"
+                                                     : std::string("would drive ") + name +
+                                                           (pin->action == PinAction::Low ? " low" : " high");
+  } else if (const auto* run = std::get_if<RunStep>(&step)) {
+    report.wouldDo = "would keep the kit running " + (run->duration ? "for " + run->durationText : "until Ctrl+C");
+  }
+  return report;
+}
+
+StepReport StepRunner::KeepRunning(const RunStep& step) {
+  StepReport report;
+  report.pins = Pins();
+  StopRequest stop;
+  double seconds = 0;
+  if (step.duration && !settings_.realWait) {
+    // The kit's own clock: time passes by the sleep alone.
+    Clock& clock = steps_.GetKit().GetClock();
+    if (settings_.stop != nullptr) stop = settings_.stop->check();
+    if (!stop) {
+      const std::int64_t start = clock.NowMicros();
+      clock.SleepMs(static_cast<int>(step.duration->count()));
+      seconds = static_cast<double>(clock.NowMicros() - start) / 1e6;
+    }
+  } else {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (step.duration && elapsed >= *step.duration) break;
+      const int slice =
+          step.duration ? static_cast<int>(std::min<long long>(kRunSliceMs, (*step.duration - elapsed).count()))
+                        : kRunSliceMs;
+      if (settings_.stop != nullptr) {
+        stop = settings_.stop->wait(slice);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+      }
+      if (stop) break;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  report.ranSeconds = seconds;
+  if (!stop) {
+    report.endedBy = "time";
+    return report;
+  }
+  report.endedBy = stop.bySignal ? SignalName(stop.signal) : "stop";
+  // Ctrl+C is how an untimed run is meant to end: the session ends as usual.
+  if (!step.duration && stop.bySignal && stop.signal == SIGINT) {
+    if (settings_.stop != nullptr) settings_.stop->acceptInterrupt();
+    return report;
+  }
+  report.exitCode = stop.exitCode;
+  report.error = stop.cause + " after " + Seconds(seconds) + " of '" + DescribeStep(step) + "'";
   return report;
 }
 

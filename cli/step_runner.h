@@ -4,31 +4,72 @@
 // A failed write, a bus call the kit refused or a register whose reads
 // never agree ends the step with exit code 1: what it read cannot be
 // trusted.
+//
+// In a dry run nothing reaches the chip's registers: program and trim read
+// what the chip holds and report what they would write, the supply, pin
+// and run steps what they would do; the reads run as ever.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chip/kit.h"
 #include "chip/kit_steps.h"
 #include "chip/outcome.h"
+#include "cli/run_stop.h"
 #include "cli/step_report.h"
 #include "cli/steps.h"
 
 namespace quillon::cli {
 
+struct RunnerSettings {
+  bool dryRun = false;
+  // A step that writes reports what the chip held before it (read first
+  // when this session does not know yet).
+  bool before = false;
+  // A timed run waits for real; false (--sim-no-wait): on the kit's clock.
+  bool realWait = true;
+  // What a run waits for; the steps never ask otherwise.
+  const StopControl* stop = nullptr;
+};
+
 class StepRunner {
  public:
-  explicit StepRunner(Kit& kit) : steps_(kit, /*refusedFails=*/true) {}
+  explicit StepRunner(Kit& kit, RunnerSettings settings = {});
 
   StepReport Run(const Step& step);
+
+  // Everything the chip holds (configuration and, on a ZT7410C, trim),
+  // as the step "read": what a batch records before its steps.
+  StepReport ReadSettings();
+  // --backup: the chip's settings saved in folder as a settings file named
+  // by the serial number and the time (chip/backup_file.h); the step
+  // "backup" with the path, or its failure (exit code 2 when the file
+  // cannot be written).
+  StepReport Backup(const std::string& folder, const std::string& serial);
+
+  // Each chip operation from now on, as it ends.
+  void Observe(OperationObserver observer) { steps_.Observe(std::move(observer)); }
+  // What the chip holds, as far as this session knows.
+  const std::optional<ChipHeld>& Known() const { return known_; }
+  // "supply on, Reset-B high, Trig-B high"
+  std::string Pins();
 
  private:
   StepReport Read(const ReadStep& step);
   StepReport Program(const ProgramStep& step);
+  StepReport Trim(const TrimStep& step);
+  StepReport Verify(const VerifyStep& step);
   StepReport Power(const PowerStep& step);
   StepReport DrivePin(const PinStep& step);
+  StepReport KeepRunning(const RunStep& step);
+  // What the step would do, in a dry run of a supply, pin or run step.
+  StepReport WouldDo(const Step& step);
+  void Learn(const StepReport& report);
 
   KitSteps steps_;
+  RunnerSettings settings_;
+  std::optional<ChipHeld> known_;
 };
 
 // What a step's failure means for quillonctl: its exit code and its error

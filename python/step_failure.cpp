@@ -9,7 +9,8 @@ Failure KindOf(StepFailureKind kind) {
   switch (kind) {
     case StepFailureKind::None: return Failure::None;
     case StepFailureKind::LinkLost: return Failure::LinkLost;
-    case StepFailureKind::VerifyFailed: return Failure::VerifyFailed;
+    case StepFailureKind::VerifyFailed:
+    case StepFailureKind::Differs: return Failure::VerifyFailed;
     case StepFailureKind::NoTrimCapacitor: return Failure::NoTrimCapacitor;
     case StepFailureKind::SettingsFile: return Failure::BadSettings;
     case StepFailureKind::Refused:

@@ -97,7 +97,13 @@ TEST(Batch, AllWithJsonPrintsOneRecordPerKitInListOrder) {
     EXPECT_EQ(records[i]["verified"], nullptr);
   }
   EXPECT_EQ(records[1]["part"], "ZT7410");
-  EXPECT_EQ(records[1]["before"], Json::parse(R"({"config":21,"trim":null})")) << "a ZT7410 has no trim";
+  EXPECT_EQ(records[1]["before"], Json::parse(R"({"config":21,"counter":"100K","mode":"astable","power":"low",
+      "trip":"standard","trim":null})")) << "a ZT7410 has no trim";
+  EXPECT_EQ(records[1]["usb_path"], "1-2");
+  EXPECT_EQ(records[1]["version"], "quillonctl 1.0.0");
+  EXPECT_EQ(records[1]["settings_file"], nullptr);
+  EXPECT_EQ(records[1]["attempts"], 1);
+  EXPECT_EQ(records[1]["time"].get<std::string>().size(), std::string("2026-12-17T14:30:12Z").size());
   EXPECT_EQ(run.err, "");
 }
 
@@ -138,14 +144,17 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
   for (const Json& record : records) bySerial[record["serial"]] = record;
   ASSERT_EQ(bySerial.size(), 8u);
 
-  // 1K, monostable, low power, low trip: 0x3B; a ZT7410C reads bit 7 set.
+  // 1K, monostable, low power, low trip: 0x3B, with its names beside it,
+  // read back and programmed alike (the part is a field of its own).
+  const Json programmed = Json::parse(R"({"config":59,"counter":"1K","mode":"monostable","power":"low","trip":"low",
+      "trim":null})");
   for (const auto& [serial, record] : bySerial) {
     SCOPED_TRACE(serial);
     EXPECT_EQ(record["part"], "ZT7410C");
     EXPECT_EQ(record["before"]["trim"], 0);
     EXPECT_GE(record["seconds"].get<double>(), 0.0);
     if (serial == "QSIM0003") {
-      EXPECT_EQ(record["before"]["config"], 0x80);
+      EXPECT_EQ(record["before"]["config"], 0x00);
       EXPECT_EQ(record["exit_code"], 1);
       EXPECT_EQ(record["failed_step"], "program");
       EXPECT_EQ(record["programmed"]["config"], nullptr) << "nothing is known to be programmed";
@@ -153,19 +162,20 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
       EXPECT_EQ(record["verified"], nullptr);
       EXPECT_EQ(record["error"], "Error writing data to target. (sim: FT_Write failed (injected, call 900), error 4)");
     } else if (serial == "QSIM0006") {
-      EXPECT_EQ(record["before"]["config"], 0x84);
+      EXPECT_EQ(record["before"]["config"], 0x04);
+      EXPECT_EQ(record["before"]["counter"], "10K");
       EXPECT_EQ(record["exit_code"], 3);
       EXPECT_EQ(record["failed_step"], "program");
-      EXPECT_EQ(record["programmed"]["config"], 0x3B);
-      EXPECT_EQ(record["read_back"]["config"], 0xBF);
+      EXPECT_EQ(record["programmed"], programmed);
+      EXPECT_EQ(record["read_back"]["config"], 0x3F);
       EXPECT_EQ(record["verified"], false);
       EXPECT_EQ(record["error"], "Read data not equal Program data! (programmed 0x3B, read back 0xBF)");
     } else {
-      EXPECT_EQ(record["before"]["config"], 0x80);
+      EXPECT_EQ(record["before"]["config"], 0x00);
       EXPECT_EQ(record["exit_code"], 0);
       EXPECT_EQ(record["failed_step"], nullptr);
-      EXPECT_EQ(record["programmed"]["config"], 0x3B);
-      EXPECT_EQ(record["read_back"]["config"], 0xBB);
+      EXPECT_EQ(record["programmed"], programmed);
+      EXPECT_EQ(record["read_back"], programmed);
       EXPECT_EQ(record["verified"], true);
       EXPECT_EQ(record["error"], nullptr);
     }
@@ -174,9 +184,17 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
             "quillonctl: QSIM0003: program: Error writing data to target. (sim: FT_Write failed (injected, call "
             "900), error 4)\n"
             "quillonctl: QSIM0006: program: Read data not equal Program data! (programmed 0x3B, read back 0xBF)\n");
-  // Not a terminal: a plain line for each change, the last one per kit.
-  EXPECT_NE(run.out.find("QSIM0001: all steps: done\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("QSIM0003: program: failed: Error writing data to target."), std::string::npos);
+  // Not a terminal: a plain line for each change, the last one per kit
+  // with what the chip holds, then the summary.
+  EXPECT_NE(run.out.find("QSIM0001: done, verified: part=ZT7410C counter=1K mode=monostable power=low trip=low "
+                         "config=0xBB trim=0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("QSIM0003: failed (program): Error writing data to target."), std::string::npos);
+  EXPECT_NE(run.out.find("QSIM0006: differs: Read data not equal Program data! (programmed 0x3B, read back 0xBF)"),
+            std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("\n8 kits: 6 verified, 1 differs, 1 failed; not verified: QSIM0003, QSIM0006\n"))
+      << run.out;
   EXPECT_EQ(run.out.find("\033["), std::string::npos) << "no cursor movement off a terminal";
 }
 
@@ -188,15 +206,25 @@ TEST_F(BatchReport, AsCsv) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0],
-            "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
-            "read_back_trim,verified,exit_code,failed_step,error,seconds");
+            "index,serial,usb_path,part,before_config,before_counter,before_mode,before_power,before_trip,before_trim,"
+            "programmed_config,programmed_counter,programmed_mode,programmed_power,programmed_trip,programmed_trim,"
+            "read_back_config,read_back_counter,read_back_mode,read_back_power,read_back_trip,read_back_trim,"
+            "verified,exit_code,failed_step,error,seconds,time,version,settings_file,backup,dry_run,attempts");
   // The records come in the order the kits finished: each found by its index.
   std::map<std::string, std::string> byIndex;
   for (std::size_t i = 1; i < lines.size(); ++i) byIndex[lines[i].substr(0, lines[i].find(','))] = lines[i];
   ASSERT_EQ(byIndex.size(), 8u);
-  EXPECT_EQ(byIndex["0"].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << byIndex["0"];
-  EXPECT_EQ(byIndex["2"].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: "
-                               "FT_Write failed (injected, call 900), error 4)\",", 0), 0u) << byIndex["2"];
+  EXPECT_EQ(byIndex["0"].rfind("0,QSIM0001,1-1,ZT7410C,0,1,astable,micro,standard,0,59,1K,monostable,low,low,,"
+                               "59,1K,monostable,low,low,,yes,0,,,",
+                               0),
+            0u)
+      << byIndex["0"];
+  EXPECT_EQ(byIndex["2"].rfind("2,QSIM0003,1-3,ZT7410C,0,1,astable,micro,standard,0,,,,,,,,,,,,,,1,program,"
+                               "\"Error writing data to target. (sim: FT_Write failed (injected, call 900), error 4)\",",
+                               0),
+            0u)
+      << byIndex["2"];
+  EXPECT_NE(byIndex["0"].find(",quillonctl 1.0.0,,,no,1"), std::string::npos) << byIndex["0"];
 }
 
 // The progress lines on a terminal: one per kit, rewritten in place.
@@ -224,7 +252,8 @@ TEST(BatchReportLines, CsvQuotesWhatNeedsIt) {
   record.serial = "A,1";
   record.error = "say \"no\"\nand stop";
   record.exitCode = 1;
-  EXPECT_EQ(cli::FormatCsvLine(record), "0,\"A,1\",,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000\n");
+  EXPECT_EQ(cli::FormatCsvLine(record),
+            "0,\"A,1\",,,,,,,,,,,,,,,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000,,,,,no,1\n");
 }
 
 // Text a spreadsheet would take for a formula is written as text.
@@ -245,13 +274,13 @@ TEST(BatchReportLines, CsvTextThatLooksLikeAFormulaStaysText) {
     cli::KitRecord record;
     record.serial = c.serial;
     record.before.trim = -12;  // a number stays a number
-    EXPECT_EQ(cli::FormatCsvLine(record), "0," + c.cell + ",,,-12,,,,,,0,,,0.000\n") << c.serial;
+    EXPECT_EQ(cli::FormatCsvLine(record), "0," + c.cell + ",,,,,,,,-12,,,,,,,,,,,,,,0,,,0.000,,,,,no,1\n") << c.serial;
   }
   cli::KitRecord failed;
   failed.exitCode = 1;
   failed.failedStep = "open";
   failed.error = "-1 kits";
-  EXPECT_EQ(cli::FormatCsvLine(failed), "0,,,,,,,,,,1,open,\"'-1 kits\",0.000\n");
+  EXPECT_EQ(cli::FormatCsvLine(failed), "0,,,,,,,,,,,,,,,,,,,,,,,1,open,\"'-1 kits\",0.000,,,,,no,1\n");
 }
 
 // A kit's USB strings reach the terminal with control characters escaped;
