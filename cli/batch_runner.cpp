@@ -237,19 +237,14 @@ int Rank(int exitCode) {
   }
 }
 
-std::string Hex(int byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte & 0xFF);
-  return text;
-}
-
-// "part=ZT7410C counter=1K mode=monostable power=low trip=low config=0xBB trim=0"
+// "part=ZT7410C counter=1K mode=monostable power=low trip=low trim=0": short
+// enough for a line of the view (the records have the bytes).
 std::string Values(const KitRecord& record) {
   if (!record.now.config) return {};
   const ConfigRegister config = ConfigRegister::Decode(static_cast<std::uint8_t>(*record.now.config));
   std::string text = "part=" + std::string(NameOf(config.part)) + " counter=" + std::string(NameOf(config.counter)) +
                      " mode=" + std::string(NameOf(config.mode)) + " power=" + std::string(NameOf(config.power)) +
-                     " trip=" + std::string(NameOf(config.trip)) + " config=" + Hex(*record.now.config);
+                     " trip=" + std::string(NameOf(config.trip));
   if (record.now.trim) text += " trim=" + std::to_string(*record.now.trim);
   return text;
 }

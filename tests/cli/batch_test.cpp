@@ -187,7 +187,7 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
   // Not a terminal: a plain line for each change, the last one per kit
   // with what the chip holds, then the summary.
   EXPECT_NE(run.out.find("QSIM0001: done, verified: part=ZT7410C counter=1K mode=monostable power=low trip=low "
-                         "config=0xBB trim=0\n"),
+                         "trim=0\n"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("QSIM0003: failed (program): Error writing data to target."), std::string::npos);
