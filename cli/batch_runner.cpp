@@ -73,7 +73,16 @@ struct KitRun {
   BatchProgress& progress;
   KitRecord& record;
   Clock& clock;
+  CountingDriver* counting;  // with -v and --log: the kit's bus calls
 };
+
+// The bus calls since the last time asked; -1 when not counted.
+long BusCallsSince(const KitRun& run, long& counted) {
+  if (run.counting == nullptr) return -1;
+  const long calls = run.counting->Calls() - counted;
+  counted = run.counting->Calls();
+  return calls;
+}
 
 // The messages of the kit's lower layers that the error does not say.
 void ShowMessages(const KitRun& run, const Notices& notices) {
@@ -105,8 +114,11 @@ void RunSteps(const KitRun& run, Kit& kit, bool& backedUp) {
   settings.stop = &run.plan.control;
   StepRunner runner(kit, settings);
   Journal* journal = run.plan.journal;
+  long counted = run.counting != nullptr ? run.counting->Calls() : 0;
   if (journal != nullptr && journal->Active()) {
-    runner.Observe([journal, &run](const OperationNote& note) { journal->Detail(run.target.label, OperationLine(note, -1)); });
+    runner.Observe([journal, &run, &counted](const OperationNote& note) {
+      journal->Detail(run.target.label, OperationLine(note, BusCallsSince(run, counted)));
+    });
   }
   if (Stopped(run, "read", "read")) return;
   run.progress.Update(run.slot, "read", "running");
@@ -192,17 +204,23 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
   } else {
     clock = std::make_unique<SteadyClock>();
   }
-  const KitRun run{slot, target, plan, progress, record, *clock};
+  KitRun run{slot, target, plan, progress, record, *clock, nullptr};
   if (!Stopped(run, "open", "open")) {
     progress.Update(slot, "open", "running");
     SessionDriver driver = plan.makeDriver(*clock);
     if (driver.driver == nullptr) {
       Fail(record, "open", driver.badTrace ? kExitUsage : kExitLinkFailed, driver.error);
     } else {
+      std::unique_ptr<CountingDriver> counting;
+      if (plan.journal != nullptr && plan.journal->Active()) {
+        counting = std::make_unique<CountingDriver>(*driver.driver);
+        run.counting = counting.get();
+      }
+      Driver& used = counting ? static_cast<Driver&>(*counting) : *driver.driver;
       bool backedUp = false;
       for (int attempt = 1;; ++attempt) {
         record.attempts = attempt;
-        Attempt(run, *driver.driver, backedUp, attempt <= plan.retry);
+        Attempt(run, used, backedUp, attempt <= plan.retry);
         if (record.exitCode != kExitLinkFailed || attempt > plan.retry) break;
         const std::string why = FirstLine(record.error);
         if (Stopped(run, record.failedStep, "retry")) break;

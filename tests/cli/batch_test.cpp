@@ -227,6 +227,69 @@ TEST_F(BatchReport, AsCsv) {
   EXPECT_NE(byIndex["0"].find(",quillonctl 1.0.0,,,no,1"), std::string::npos) << byIndex["0"];
 }
 
+// A plain batch read shows what each kit holds, then the summary.
+TEST(Batch, AReadShowsEachKitsValues) {
+  const ProgramRun run = Sim({"--all", "read"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("QSIM0001: done: part=ZT7410C counter=1 mode=astable power=micro trip=standard trim=0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("QSIM0002: done: part=ZT7410 counter=100K mode=astable power=low trip=standard\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n3 kits: 3 done\n")) << run.out;
+}
+
+// --retry runs a kit that could not be reached again (its refused pin read
+// was a passing fault); a kit that answered wrongly is not retried.
+TEST(Batch, RetryRunsTheUnreachedKitsAgain) {
+  const Args batch = {"--sim-kit", "QSIM0002,fail-pin-read=3", "--sim-kit", "QSIM0003,stuck=0x08:0", "--all", "--json",
+                      "program", "--mode", "monostable"};
+  const ProgramRun once = Sim(batch);
+  EXPECT_EQ(once.exitCode, 1);
+  Args retried = batch;
+  retried.insert(retried.begin(), {"--retry", "2"});
+  const ProgramRun run = Sim(retried);
+  EXPECT_EQ(run.exitCode, 3) << "the worst left: the kit that differs\n" << run.err;
+  const std::vector<Json> records = JsonLines(run.out);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["attempts"], 1);
+  EXPECT_EQ(records[1]["attempts"], 2);
+  EXPECT_EQ(records[1]["exit_code"], 0);
+  EXPECT_EQ(records[1]["verified"], true);
+  EXPECT_EQ(records[2]["attempts"], 1) << "a read-back that differs is no reason to retry";
+  EXPECT_EQ(records[2]["exit_code"], 3);
+}
+
+// Every kit of a batch is backed up before its first write, by its serial
+// number; a dry run writes nothing and backs nothing up.
+TEST_F(BatchReport, EveryKitIsBackedUpBeforeItsFirstWrite) {
+  fs::create_directories(dir_ / "backups");
+  const Args program = {"--driver", "sim", "--sim-no-wait", "--sim-kits", "3", "--sim-config", "0x05",
+                        "--backup", File("backups"), "--all", "--json", "program", "--counter", "1M"};
+  Args dry = program;
+  dry.insert(dry.begin(), "--dry-run");
+  const ProgramRun dryRun = RunProgram(QUILLONCTL, dry);
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
+  EXPECT_TRUE(fs::is_empty(dir_ / "backups"));
+  for (const Json& record : JsonLines(dryRun.out)) {
+    EXPECT_EQ(record["dry_run"], true);
+    EXPECT_EQ(record["programmed"]["config"], nullptr);
+    EXPECT_EQ(record["backup"], nullptr);
+  }
+
+  const ProgramRun run = RunProgram(QUILLONCTL, program);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const Json& record : JsonLines(run.out)) {
+    const std::string backup = record["backup"];
+    EXPECT_EQ(fs::path(backup).filename().string().rfind(record["serial"].get<std::string>() + "-", 0), 0u) << backup;
+    EXPECT_EQ(Json::parse(Slurp(backup))["counter"], "100K");
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_ / "backups")) ++files;
+  EXPECT_EQ(files, 3u);
+}
+
 // The progress lines on a terminal: one per kit, rewritten in place.
 TEST(BatchProgressLines, OnATerminalEachKitKeepsItsLine) {
   char* text = nullptr;

@@ -185,6 +185,38 @@ TEST_F(BenchSession, ABackupFolderThatIsNotThereStopsTheCallBeforeTheKit) {
   EXPECT_EQ(Json::parse(Slurp(File("chip.json")))["config"], 5);
 }
 
+// -v tells each chip operation with its bus calls and time; --log keeps
+// that and what the call showed, appended with the time: a second call
+// adds to the first's lines.
+TEST_F(BenchSession, VerboseAndTheLogTellEachOperation) {
+  const ProgramRun first = Run({"-v", "--log", "{dir}/bench.log", "read"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(std::regex_search(first.err, std::regex(R"(quillonctl: \[ *\d+\.\d{3} s\] read configuration: done, )"
+                                                       R"(0x80 \(2 reads, the last two alike\), \d+ bus calls, [\d.]+ ms)")))
+      << first.err;
+  EXPECT_NE(first.err.find("] close the kit (supply off, lines idle): done"), std::string::npos) << first.err;
+  ASSERT_EQ(Run({"--log", "{dir}/bench.log", "--sim-part", "ZT7410", "trim", "read"}).exitCode, 4);
+
+  std::vector<std::string> lines;
+  std::istringstream log(Slurp(File("bench.log")));
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d{4} quillonctl\[\d+\] .*)");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, stamp)) << line;
+  std::string text;
+  for (const std::string& line : lines) text += line.substr(line.find("] ") + 2) + "\n";
+  EXPECT_NE(text.find("started: quillonctl --driver sim --sim-no-wait --sim-state " + File("chip.json") + " -v --log " +
+                      File("bench.log") + " read\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x80\n"
+                      "close the kit"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("ended with exit code 0\n"), std::string::npos);
+  EXPECT_NE(text.find("error: trim read: Device has no 'C' suffix for internal CAP.\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("ended with exit code 4\n")) << text;
+}
+
 // A run without a time lasts until a stop signal. Ctrl+C is its normal
 // end: exit code 0, the supply off. Any other stop ends it as ever.
 struct RunStopCase {
