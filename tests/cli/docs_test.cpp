@@ -60,5 +60,21 @@ TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
   EXPECT_EQ(offered, table);
 }
 
+// The manual page's --driver entry names every driver of the table, and
+// the help gives each its line.
+TEST(CliDocs, ManualPageAndHelpNameEveryDriverOfTheTable) {
+  const std::string manual = Unescaped(Slurp(QUILLONCTL_MANUAL_PAGE));
+  const std::size_t from = manual.find(".BI --driver");
+  ASSERT_NE(from, std::string::npos);
+  const std::string entry = manual.substr(from, manual.find(".TP", from + 1) - from);
+  const std::string help = UsageText();
+  for (const DriverRow& row : DriverTable()) {
+    const std::string name(row.name);
+    EXPECT_NE(entry.find(".B " + name + "\n"), std::string::npos) << name << " in:\n" << entry;
+    EXPECT_NE(help.find(name + " "), std::string::npos) << name;
+    EXPECT_NE(help.find(std::string(row.description)), std::string::npos) << row.description;
+  }
+}
+
 }  // namespace
 }  // namespace quillon::cli
