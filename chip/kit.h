@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "chip/frames.h"
 #include "chip/outcome.h"
@@ -39,6 +40,17 @@ struct KitSelector {
 
   bool BySerial() const { return !serial.empty(); }
   bool ByUsbPath() const { return !usbPath.empty(); }
+
+  static KitSelector WithIndex(int index) {
+    KitSelector selector;
+    selector.index = index;
+    return selector;
+  }
+  static KitSelector WithSerial(std::string serial) {
+    KitSelector selector;
+    selector.serial = std::move(serial);
+    return selector;
+  }
   friend bool operator==(const KitSelector&, const KitSelector&) = default;
 };
 
