@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the simulated kit did not open\n");
     return 2;
   }
-  quillon::python::FieldChoice fields;
+  quillon::FieldChoice fields;
   fields.counter = quillon::Counter::X1K;
   fields.mode = quillon::OpMode::Monostable;
   fields.power = quillon::PowerMode::Low;

@@ -1,6 +1,7 @@
 #include "chip/kit.h"
 
 #include <utility>
+#include <vector>
 
 #include "chip/printable_text.h"
 
@@ -24,11 +25,72 @@ Outcome<> Kit::Bind() {
   return outcome;
 }
 
+namespace {
+
+// "0 and 1", "0, 2 and 5".
+template <typename Item, typename Text>
+std::string Listed(const std::vector<Item>& items, Text text) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? " and " : ", ";
+    list += text(items[i]);
+  }
+  return list;
+}
+
+std::string PathOf(const KitEntry& kit) { return kit.usbPath.empty() ? "an unknown USB path" : kit.usbPath; }
+
+// "EMU001 at 1-1, EMU001 at 1-2"
+std::string SerialsAndPaths(const KitList& list) {
+  std::string text;
+  for (const KitEntry& kit : list.kits) {
+    if (!text.empty()) text += ", ";
+    text += PrintableText(kit.serial.empty() ? "(no serial number)" : kit.serial) + " at " +
+            PrintableText(PathOf(kit));
+  }
+  return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+Outcome<FT_STATUS> Kit::Refused(FT_STATUS status, std::string detail) {
+  Outcome<FT_STATUS> outcome;
+  outcome.value = status;
+  outcome.result = Result::NotOpened;
+  outcome.notices.Add(Message{kOpenFailedMessage, std::move(detail)});
+  return outcome;
+}
+
 Outcome<FT_STATUS> Kit::OpenDevice(const KitSelector& selector) {
   selector_ = selector;
+  int index = selector.index;
+  // A path is found in the list; a serial number is looked for there too,
+  // as the driver would open the first of two kits that share it.
+  if (selector.ByUsbPath() || (selector.BySerial() && !selector.serialUnique)) {
+    const KitList list = driver_->ListKits();
+    if (selector.ByUsbPath()) {
+      if (!list.available) {
+        return Refused(FT_DEVICE_NOT_FOUND, "This driver cannot find a kit by its USB path: it cannot list its kits (" +
+                                                PrintableText(list.error) + ").");
+      }
+      const KitEntry* kit = list.FindUsbPath(selector.usbPath);
+      if (kit == nullptr) {
+        return Refused(FT_DEVICE_NOT_FOUND, "No kit is attached at the USB path " + PrintableText(selector.usbPath) +
+                                                ".\nThe kits attached: " + SerialsAndPaths(list) + ".");
+      }
+      index = kit->index;
+    } else if (const std::vector<const KitEntry*> kits = list.WithSerial(selector.serial); kits.size() > 1) {
+      return Refused(FT_DEVICE_NOT_OPENED,
+                     "The kits with the index " +
+                         Listed(kits, [](const KitEntry* kit) { return std::to_string(kit->index); }) +
+                         " share the serial number " + PrintableText(selector.serial) + " (USB paths " +
+                         Listed(kits, [](const KitEntry* kit) { return PrintableText(PathOf(*kit)); }) +
+                         ").\nChoose one of them by its index or its USB path.");
+    }
+  }
   Outcome<FT_STATUS> outcome;
   outcome.value = selector.BySerial() ? binding_.D2xxOpenBySerial(selector.serial, outcome.notices)
-                                      : binding_.D2xxOpen(selector.index, outcome.notices);
+                                      : binding_.D2xxOpen(index, outcome.notices);
   opened_ = outcome.value == FT_OK;
   if (outcome.value != FT_OK) {
     outcome.result = Result::NotOpened;

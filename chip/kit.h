@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "chip/frames.h"
 #include "chip/outcome.h"
@@ -25,13 +26,31 @@
 namespace quillon {
 
 // Which kit of the driver's to open: by serial number when one is given
-// (the driver's own way: FT_OpenEx for D2XX), else by index (the first kit
-// by default).
+// (the driver's own way: FT_OpenEx for D2XX), by its USB path (found in
+// the driver's list, then opened by its index there), else by index (the
+// first kit by default). A serial number two kits share opens neither:
+// the open fails naming both.
 struct KitSelector {
   int index = 0;
   std::string serial;
+  std::string usbPath;
+  // The caller has listed the kits and no other has this serial number
+  // (a batch): the open need not list them again to find out.
+  bool serialUnique = false;
 
   bool BySerial() const { return !serial.empty(); }
+  bool ByUsbPath() const { return !usbPath.empty(); }
+
+  static KitSelector WithIndex(int index) {
+    KitSelector selector;
+    selector.index = index;
+    return selector;
+  }
+  static KitSelector WithSerial(std::string serial) {
+    KitSelector selector;
+    selector.serial = std::move(serial);
+    return selector;
+  }
   friend bool operator==(const KitSelector&, const KitSelector&) = default;
 };
 
@@ -71,7 +90,8 @@ class Kit {
   Outcome<FT_STATUS> ReleaseDevice();
 
   // Why an open failed with this status and what to do, from the driver's
-  // own account; a serial number or index no kit has names the kits there are.
+  // own account; a serial number, index or USB path no kit has names the
+  // kits there are.
   std::string DescribeOpenFailure(FT_STATUS status);
 
   TimerChip& Chip() { return chip_; }
@@ -84,6 +104,10 @@ class Kit {
   static WaitCursor& NoCursor();
 
  private:
+  // The listed kit the selector names by serial number or path, or why
+  // none can be opened (a serial number two kits share, a path none has).
+  Outcome<FT_STATUS> Refused(FT_STATUS status, std::string detail);
+
   std::unique_ptr<Driver> owned_;
   Driver* driver_;
   Clock& clock_;

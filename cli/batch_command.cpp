@@ -1,6 +1,7 @@
 #include "cli/batch_command.h"
 
 #include <atomic>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -32,26 +33,26 @@ Listed ListWith(const Invocation& invocation, const Inputs& inputs) {
   return {driver.driver->ListKits(), {}};
 }
 
+// No kit to list or to run on, and what to do.
+std::string NoKitText(const std::string& driver) {
+  return "the " + driver + " driver finds no kit: plug one in and check that the system sees it (lsusb -d "
+         "0403:6001), or choose another driver (--driver)";
+}
+
 // Each kit by its serial number, unless it has none or shares it with
-// another (then by its index).
+// another (then by its index). Serial numbers come from the kits: shown
+// with control characters escaped; a shared one with the kit's index.
 std::vector<BatchTarget> TargetsOf(const KitList& list) {
   std::map<std::string, int> seen;
   for (const KitEntry& kit : list.kits) ++seen[kit.serial];
   std::vector<BatchTarget> targets;
   for (const KitEntry& kit : list.kits) {
     const bool unique = !kit.serial.empty() && seen[kit.serial] == 1;
-    targets.push_back({kit.index, unique ? kit.serial : std::string()});
+    BatchTarget target{kit.index, unique ? kit.serial : std::string(), kit.serial, kit.usbPath, {}};
+    target.label = unique ? PrintableText(kit.serial) : PrintableText(kit.serial) + "#" + std::to_string(kit.index);
+    targets.push_back(std::move(target));
   }
   return targets;
-}
-
-// Serial numbers come from the kits: shown with control characters escaped.
-std::string Label(const BatchTarget& target) {
-  return target.serial.empty() ? "#" + std::to_string(target.index) : PrintableText(target.serial);
-}
-
-std::string Label(const KitRecord& record) {
-  return record.serial.empty() ? "#" + std::to_string(record.index) : PrintableText(record.serial);
 }
 
 // The report as the kits finish: one line each, straight into the new file
@@ -120,6 +121,10 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
     error(PrintableText(listed.list.error));
     return kExitLinkFailed;
   }
+  if (listed.list.kits.empty()) {
+    error(NoKitText(invocation.options.driver));
+    return kExitLinkFailed;
+  }
   const std::string text =
       invocation.options.json ? FormatKitListJson(listed.list) : FormatKitListText(listed.list);
   if (!out.Put(text)) return OutputFailed(out, error, signals);
@@ -127,7 +132,7 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
 }
 
 int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<KeptFile> reportFile,
-           StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals) {
+           StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal) {
   const Options& options = invocation.options;
   const Listed listed = ListWith(invocation, inputs);
   if (!listed.error.empty()) {
@@ -139,7 +144,7 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
     return kExitLinkFailed;
   }
   if (listed.list.kits.empty()) {
-    error("--all: the " + options.driver + " driver finds no kit");
+    error("--all: " + NoKitText(options.driver));
     return kExitLinkFailed;
   }
   const std::vector<BatchTarget> targets = TargetsOf(listed.list);
@@ -151,33 +156,59 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
     return kExitUsage;
   }
   std::vector<std::string> labels;
-  for (const BatchTarget& target : targets) labels.push_back(Label(target));
+  for (const BatchTarget& target : targets) labels.push_back(target.label);
   const bool shown = !options.quiet && !options.json;
-  BatchProgress progress(shown ? out.File() : nullptr, labels, shown && BatchProgress::IsTerminal(out.File()));
+  // In place only when every kit's line stays on the screen, and nothing
+  // else (-v) writes to the terminal meanwhile.
+  const bool inPlace = shown && !options.verbose && BatchProgress::FitsInPlace(out.File(), labels.size());
+  BatchProgress progress(shown ? out.File() : nullptr, labels, inPlace);
 
   BatchPlan plan;
   plan.steps = invocation.steps;
   plan.noWait = options.simNoWait;
+  plan.dryRun = options.dryRun;
+  plan.backupDir = options.backupDir;
+  plan.retry = options.retry;
+  plan.journal = &journal;
   plan.makeDriver = [&options, &inputs](Clock& clock) { return MakeSessionDriver(options, inputs.simState, clock); };
-  plan.stopRequested = [&signals, &out, &progress, &report] {
+  auto stopRequested = [&signals, &out, &progress, &report] {
     if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
     if (StopRequest stop = StopRequested(signals, out)) return stop;
     if (report.Failed()) return StopRequest{kExitUsage, "--report could not be written"};
     return StopRequest{};
   };
+  plan.control.check = stopRequested;
+  plan.control.wait = [&signals, stopRequested](int milliseconds) {
+    if (StopRequest stop = stopRequested()) return stop;
+    signals.WaitFor(milliseconds);
+    return stopRequested();
+  };
+  // Every kit in an untimed run sees the same Ctrl+C: whether it ends the
+  // process is decided once all have ended.
+  std::atomic<bool> interruptAccepted{false};
+  plan.control.acceptInterrupt = [&interruptAccepted] { interruptAccepted.store(true); };
   plan.recordDone = [&report](const KitRecord& record) { report.Record(record); };
   const std::vector<KitRecord> records = RunBatch(targets, plan, progress);
   if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
+  if (interruptAccepted.load()) {
+    bool stoppedByIt = false;
+    for (const KitRecord& record : records) stoppedByIt = stoppedByIt || record.exitCode == ExitCodeOfSignal(SIGINT);
+    if (!stoppedByIt) signals.Accept(SIGINT);
+  }
 
-  for (const KitRecord& record : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const KitRecord& record = records[i];
     if (record.exitCode == kExitDone) continue;
-    error(Label(record) + ": " + record.failedStep + ": " + record.error);
+    error(targets[i].label + ": " + record.failedStep + ": " + record.error);
   }
   if (options.json) {
     for (const KitRecord& record : records) {
       if (!out.Put(FormatJsonLine(record))) break;
     }
+  } else if (!options.quiet) {
+    out.Put(SummaryLine(records, targets) + "\n");
   }
+  journal.Record("", SummaryLine(records, targets));
   int exitCode = WorstExitCode(records);
   if (!report.Finish()) {
     error("--report: " + report.Error());

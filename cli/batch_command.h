@@ -10,6 +10,7 @@
 
 #include "chip/kept_file.h"
 #include "cli/input_files.h"
+#include "cli/journal.h"
 #include "cli/standard_output.h"
 #include "cli/steps.h"
 #include "cli/stop_signals.h"
@@ -27,6 +28,6 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
 // found) leaves the old report as it was; a failed write leaves the
 // records written so far in the new file beside it, and says where.
 int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<KeptFile> report,
-           StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals);
+           StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal);
 
 }  // namespace quillon::cli

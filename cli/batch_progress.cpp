@@ -26,7 +26,22 @@ std::size_t Columns([[maybe_unused]] std::FILE* out) {
   return 80;
 }
 
+// The terminal's rows; 0 when it does not tell.
+std::size_t Rows([[maybe_unused]] std::FILE* out) {
+#if !defined(_WIN32)
+  winsize size{};
+  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0) return size.ws_row;
+#endif
+  return 0;
+}
+
 }  // namespace
+
+bool BatchProgress::FitsInPlace(std::FILE* out, std::size_t kits) {
+  if (!IsTerminal(out)) return false;
+  const std::size_t rows = Rows(out);
+  return rows == 0 || kits + 1 <= rows;
+}
 
 BatchProgress::BatchProgress(std::FILE* out, std::vector<std::string> serials, bool terminal)
     : out_(out), terminal_(terminal), serials_(std::move(serials)) {
@@ -61,13 +76,13 @@ bool BatchProgress::IsTerminal([[maybe_unused]] std::FILE* out) {
 std::string BatchProgress::Line(std::size_t kit) const {
   std::string serial = serials_[kit];
   serial.resize(width_, ' ');
-  return serial + "  " + steps_[kit] + ": " + states_[kit];
+  return serial + "  " + (steps_[kit].empty() ? "" : steps_[kit] + ": ") + states_[kit];
 }
 
 void BatchProgress::Redraw(std::size_t kit) {
   if (out_ == nullptr) return;
   if (!terminal_) {
-    Put(serials_[kit] + ": " + steps_[kit] + ": " + states_[kit] + "\n");
+    Put(serials_[kit] + ": " + (steps_[kit].empty() ? "" : steps_[kit] + ": ") + states_[kit] + "\n");
   } else {
     // Up to the kit's line, clear it, write it, and back below the last line.
     const std::size_t up = serials_.size() - kit;

@@ -1,8 +1,10 @@
 #pragma once
 // The one output the kits of a batch share: their progress and messages,
-// each write under one lock. On a terminal every kit has a line of its own
-// that is rewritten in place (ANSI cursor movement); otherwise each change
-// is a plain line of its own, "QSIM0003: program: running".
+// each write under one lock. On a terminal with a row for every kit and
+// one more, every kit has a line of its own that is rewritten in place
+// (ANSI cursor movement); otherwise each change is a plain line of its
+// own, "QSIM0003: program: running", so that no kit's line can leave the
+// screen and be written over another's.
 
 #include <atomic>
 #include <cstdio>
@@ -21,7 +23,7 @@ class BatchProgress {
   BatchProgress& operator=(const BatchProgress&) = delete;
 
   // Kit number kit (an index into the serials) is at step, in state
-  // ("running", "done", "failed: ...").
+  // ("running", "done", "failed: ..."); an empty step: the kit's end.
   void Update(std::size_t kit, const std::string& step, const std::string& state);
 
   // A message the kit's lower layers showed: its line's state on a
@@ -30,6 +32,9 @@ class BatchProgress {
 
   // Whether out is a terminal (and TERM is not "dumb").
   static bool IsTerminal(std::FILE* out);
+  // Whether the lines of this many kits can be kept in place on out: a
+  // terminal with a row for each and one for the cursor below them.
+  static bool FitsInPlace(std::FILE* out, std::size_t kits);
 
   // The errno of the first write to out that failed (a closed pipe, a full
   // disk), 0 while all went through; nothing more is written after one.

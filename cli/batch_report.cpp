@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 #include <nlohmann/json.hpp>
+
+#include "chip/config_register.h"
 
 namespace quillon::cli {
 namespace {
@@ -12,9 +15,32 @@ using Json = nlohmann::ordered_json;
 Json Value(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 Json Text(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
+// The configuration's 7-bit value and its decoded names, null when unknown.
+struct Decoded {
+  std::optional<int> config;
+  std::string counter, mode, power, trip;
+};
+
+Decoded DecodedOf(const std::optional<int>& byte) {
+  Decoded decoded;
+  if (!byte) return decoded;
+  const ConfigRegister config = ConfigRegister::Decode(static_cast<std::uint8_t>(*byte));
+  decoded.config = *byte & 0x7F;
+  decoded.counter = NameOf(config.counter);
+  decoded.mode = NameOf(config.mode);
+  decoded.power = NameOf(config.power);
+  decoded.trip = NameOf(config.trip);
+  return decoded;
+}
+
 Json Registers(const RegisterValues& values) {
+  const Decoded decoded = DecodedOf(values.config);
   Json doc;
-  doc["config"] = Value(values.config);
+  doc["config"] = Value(decoded.config);
+  doc["counter"] = Text(decoded.counter);
+  doc["mode"] = Text(decoded.mode);
+  doc["power"] = Text(decoded.power);
+  doc["trip"] = Text(decoded.trip);
   doc["trim"] = Value(values.trim);
   return doc;
 }
@@ -43,12 +69,23 @@ std::string CsvText(const std::string& text) {
 
 std::string CsvNumber(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string(); }
 
+void AddCsvRegisters(std::vector<std::string>& fields, const RegisterValues& values) {
+  const Decoded decoded = DecodedOf(values.config);
+  fields.push_back(CsvNumber(decoded.config));
+  fields.push_back(decoded.counter);
+  fields.push_back(decoded.mode);
+  fields.push_back(decoded.power);
+  fields.push_back(decoded.trip);
+  fields.push_back(CsvNumber(values.trim));
+}
+
 }  // namespace
 
 std::string FormatJsonLine(const KitRecord& r) {
   Json doc;
   doc["index"] = r.index;
   doc["serial"] = r.serial;
+  doc["usb_path"] = Text(r.usbPath);
   doc["part"] = Text(r.part);
   doc["before"] = Registers(r.before);
   doc["programmed"] = Registers(r.programmed);
@@ -58,32 +95,42 @@ std::string FormatJsonLine(const KitRecord& r) {
   doc["failed_step"] = Text(r.failedStep);
   doc["error"] = Text(r.error);
   doc["seconds"] = Json::parse(Seconds(r.seconds));
+  doc["time"] = Text(r.time);
+  doc["version"] = Text(r.version);
+  doc["settings_file"] = Text(r.settingsFile);
+  doc["backup"] = Text(r.backup);
+  doc["dry_run"] = r.dryRun;
+  doc["attempts"] = r.attempts;
   // A serial number that is not UTF-8 is written with U+FFFD where it is not.
   return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string CsvHeader() {
-  return "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
-         "read_back_trim,verified,exit_code,failed_step,error,seconds\n";
+  std::string header = "index,serial,usb_path,part";
+  for (const char* registers : {"before", "programmed", "read_back"}) {
+    for (const char* field : {"config", "counter", "mode", "power", "trip", "trim"}) {
+      header += std::string(",") + registers + "_" + field;
+    }
+  }
+  return header + ",verified,exit_code,failed_step,error,seconds,time,version,settings_file,backup,dry_run,attempts\n";
 }
 
 std::string FormatCsvLine(const KitRecord& r) {
-  const std::string fields[] = {
-      std::to_string(r.index),
-      CsvText(r.serial),
-      CsvText(r.part),
-      CsvNumber(r.before.config),
-      CsvNumber(r.before.trim),
-      CsvNumber(r.programmed.config),
-      CsvNumber(r.programmed.trim),
-      CsvNumber(r.readBack.config),
-      CsvNumber(r.readBack.trim),
-      r.verified ? (*r.verified ? "yes" : "no") : "",
-      std::to_string(r.exitCode),
-      CsvText(r.failedStep),
-      CsvText(r.error),
-      Seconds(r.seconds),
-  };
+  std::vector<std::string> fields = {std::to_string(r.index), CsvText(r.serial), CsvText(r.usbPath), CsvText(r.part)};
+  AddCsvRegisters(fields, r.before);
+  AddCsvRegisters(fields, r.programmed);
+  AddCsvRegisters(fields, r.readBack);
+  fields.push_back(r.verified ? (*r.verified ? "yes" : "no") : "");
+  fields.push_back(std::to_string(r.exitCode));
+  fields.push_back(CsvText(r.failedStep));
+  fields.push_back(CsvText(r.error));
+  fields.push_back(Seconds(r.seconds));
+  fields.push_back(CsvText(r.time));
+  fields.push_back(CsvText(r.version));
+  fields.push_back(CsvText(r.settingsFile));
+  fields.push_back(CsvText(r.backup));
+  fields.push_back(r.dryRun ? "yes" : "no");
+  fields.push_back(std::to_string(r.attempts));
   std::string line;
   bool first = true;
   for (const std::string& field : fields) {

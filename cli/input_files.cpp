@@ -13,6 +13,14 @@ Inputs PrepareInputs(Invocation& invocation) {
       }
       program->from = parsed.settings;
     }
+    if (auto* verify = std::get_if<VerifyStep>(&step); verify != nullptr && !verify->fromPath.empty()) {
+      SettingsParse parsed = LoadSettingsFile(verify->fromPath);
+      if (!parsed.settings) {
+        inputs.error = "verify --from: " + parsed.error;
+        return inputs;
+      }
+      verify->from = parsed.settings;
+    }
   }
   if (const std::string& path = invocation.options.simStatePath; !path.empty()) {
     SimStateLoad loaded = LoadSimState(path);

@@ -1,7 +1,7 @@
 #pragma once
 // The files a call reads, read and checked before the kit is opened, so a
-// bad file stops the call with no bus call at all: each program --from
-// settings file and the simulated kit's state file, each read up to 1 MiB
+// bad file stops the call with no bus call at all: each program --from and
+// verify --from settings file and the simulated kit's state file, each read up to 1 MiB
 // (chip/small_file.h). The files it writes are output_files.h's.
 
 #include <optional>
@@ -17,7 +17,7 @@ struct Inputs {
   std::string error;                 // the first bad file, naming it (and its line and field)
 };
 
-// Fills each ProgramStep's settings from its file.
+// Fills each ProgramStep's and VerifyStep's settings from its file.
 Inputs PrepareInputs(Invocation& invocation);
 
 }  // namespace quillon::cli

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "chip/backup_file.h"
 #include "chip/printable_text.h"
 
 namespace quillon::cli {
@@ -66,11 +67,15 @@ std::vector<Named> NamedFiles(Invocation& invocation) {
     if (const auto* program = std::get_if<ProgramStep>(&step); program != nullptr && !program->fromPath.empty()) {
       named.push_back({"program --from", program->fromPath, true, false});
     }
+    if (const auto* verify = std::get_if<VerifyStep>(&step); verify != nullptr && !verify->fromPath.empty()) {
+      named.push_back({"verify --from", verify->fromPath, true, false});
+    }
   }
   const Options& o = invocation.options;
   if (!o.tracePath.empty()) named.push_back({"--trace", o.tracePath, false, true});
   if (!o.reportPath.empty()) named.push_back({"--report", o.reportPath, false, true});
   if (!o.simStatePath.empty()) named.push_back({"--sim-state", o.simStatePath, true, true});
+  if (!o.logPath.empty()) named.push_back({"--log", o.logPath, false, true});
   return named;
 }
 
@@ -90,11 +95,26 @@ OutputFiles PrepareOutputs(Invocation& invocation) {
       return files;
     }
   }
+  if (!invocation.options.backupDir.empty()) {
+    if (std::string problem = BackupFolderProblem(invocation.options.backupDir); !problem.empty()) {
+      files.error = "--backup: " + problem;
+      return files;
+    }
+  }
   // Those that may wait for a reader first: a stop signal while one waits
   // then leaves no new file behind.
   for (const bool waiting : {true, false}) {
     for (const Named& file : named) {
       if (!file.writes || file.role == "--trace" || HoldsNothing(file.path) != waiting) continue;
+      if (file.role == "--log") {
+        std::string error;
+        files.log = AppendLog::Open(file.path, error);
+        if (!files.log) {
+          files.error = "--log: " + error;
+          return files;
+        }
+        continue;
+      }
       std::string error;
       std::unique_ptr<KeptFile> made = KeptFile::Create(file.path, error);
       if (!made) {

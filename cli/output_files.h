@@ -4,6 +4,7 @@
 // a name too long) stops the call with no bus call at all: each read
 // --save file, the --report and the --sim-state file get their new file
 // now (chip/kept_file.h), beside the path they will replace once complete.
+// The --log file is opened for appending, and the --backup folder checked.
 // A file the call reads is never one it writes, and no two outputs write
 // the same file.
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "chip/kept_file.h"
+#include "cli/append_log.h"
 #include "cli/steps.h"
 
 namespace quillon::cli {
@@ -18,6 +20,7 @@ namespace quillon::cli {
 struct OutputFiles {
   std::unique_ptr<KeptFile> report;    // --report
   std::unique_ptr<KeptFile> simState;  // --sim-state
+  std::unique_ptr<AppendLog> log;      // --log: appended to as the call goes
   std::string error;                   // the first bad path, naming it and why
 };
 

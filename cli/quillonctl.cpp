@@ -1,5 +1,6 @@
 #include "cli/quillonctl.h"
 
+#include <csignal>
 #include <memory>
 
 #include "chip/printable_text.h"
@@ -7,6 +8,7 @@
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
 #include "cli/input_files.h"
+#include "cli/journal.h"
 #include "cli/output_files.h"
 #include "cli/run_stop.h"
 #include "cli/session.h"
@@ -15,6 +17,10 @@
 #include "cli/step_parser.h"
 #include "cli/stop_signals.h"
 #include "link/clock.h"
+
+#ifndef QUILLON_VERSION
+#define QUILLON_VERSION "0"
+#endif
 
 namespace quillon::cli {
 namespace {
@@ -27,8 +33,24 @@ int StoppedBeforeTheKit(const ErrorLine& error, int signal) {
 
 // Everything that holds a file lives in here, and is gone (an unfinished
 // new file removed) before a stop signal ends the process.
-int RunCall(Invocation invocation, StandardOutput& out, std::FILE* err, const ErrorLine& error,
-            DeferredStopSignals& signals) {
+// The arguments as a shell would take them back, for the log.
+std::string CommandLine(const std::vector<std::string>& args) {
+  std::string line = "quillonctl";
+  for (const std::string& arg : args) {
+    const bool plain = !arg.empty() && arg.find_first_of(" \t\n'\"\\$`*?[]{}()<>|&;#~") == std::string::npos;
+    if (plain) {
+      line += " " + arg;
+      continue;
+    }
+    std::string quoted = "'";
+    for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += " " + quoted + "'";
+  }
+  return line;
+}
+
+int RunCall(Invocation invocation, const std::vector<std::string>& args, StandardOutput& out, std::FILE* err,
+            const ErrorLine& error, DeferredStopSignals& signals) {
   const Inputs inputs = PrepareInputs(invocation);
   if (!inputs.error.empty()) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
@@ -45,10 +67,14 @@ int RunCall(Invocation invocation, StandardOutput& out, std::FILE* err, const Er
     error(outputs.error);
     return kExitUsage;
   }
+  Journal journal(err, invocation.options.verbose, outputs.log.get());
+  journal.Record("", "quillonctl " QUILLON_VERSION " started: " + PrintableText(CommandLine(args)));
   if (invocation.options.all) {
     // Held from here: each kit's thread starts with the stop signals held.
     signals.Hold();
-    return RunAll(invocation, inputs, std::move(outputs.report), out, error, signals);
+    const int exitCode = RunAll(invocation, inputs, std::move(outputs.report), out, error, signals, journal);
+    journal.Record("", "ended with exit code " + std::to_string(exitCode));
+    return exitCode;
   }
 
   // On a simulated kit that does not wait, time moves by the sleeps alone.
@@ -69,17 +95,20 @@ int RunCall(Invocation invocation, StandardOutput& out, std::FILE* err, const Er
   // simulated kit's state is kept.
   signals.Hold();
   if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
-  const SessionOutput output(invocation.options, out, err);
-  const int exitCode = RunSession(invocation, *driver.driver, *clock, output,
-                                  [&signals, &out] { return StopRequested(signals, out); });
+  const SessionOutput output(invocation.options, out, err, &journal);
+  StopControl control = ControlOf(signals, out);
+  // Ctrl+C ending an untimed run is its normal end: the process exits, not by the signal.
+  control.acceptInterrupt = [&signals] { signals.Accept(SIGINT); };
+  int exitCode = RunSession(invocation, *driver.driver, *clock, output, control, &journal);
 
   if (driver.sim && outputs.simState) {
     std::string stateError;
     if (!SaveSimState(*outputs.simState, StateOf(*driver.sim), driver.sim->Counts().writes, stateError)) {
       error("--sim-state: " + stateError);
-      return exitCode == kExitDone ? kExitUsage : exitCode;
+      exitCode = exitCode == kExitDone ? kExitUsage : exitCode;
     }
   }
+  journal.Record("", "ended with exit code " + std::to_string(exitCode));
   return exitCode;
 }
 
@@ -108,7 +137,7 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
   }
   // Caught from here on: reading and making the files may wait on a FIFO.
   DeferredStopSignals signals;
-  return RunCall(std::move(invocation), standardOutput, err, error, signals);
+  return RunCall(std::move(invocation), args, standardOutput, err, error, signals);
 }
 
 }  // namespace quillon::cli

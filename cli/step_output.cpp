@@ -1,10 +1,13 @@
 #include "cli/step_output.h"
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "chip/config_register.h"
 #include "chip/printable_text.h"
 #include "chip/trim_text.h"
+#include "cli/held_json.h"
 
 namespace quillon::cli {
 namespace {
@@ -22,9 +25,50 @@ int Code(Enum value) {
   return static_cast<int>(value);
 }
 
+// What a dry run shows: the fields that concern it; bit 6 only when it is
+// set or would change.
+std::vector<FieldComparison> Shown(const std::vector<FieldComparison>& fields) {
+  std::vector<FieldComparison> shown;
+  for (const FieldComparison& field : fields) {
+    if (field.field == "bit6" && field.chip == "0" && !field.Differs()) continue;
+    shown.push_back(field);
+  }
+  return shown;
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
 }  // namespace
 
+Json HeldJson(int configByte, const std::optional<int>& trim) {
+  const ConfigRegister config = ConfigRegister::Decode(static_cast<std::uint8_t>(configByte));
+  Json doc;
+  doc["part"] = NameOf(config.part);
+  doc["config"] = configByte & 0x7F;
+  doc["counter"] = NameOf(config.counter);
+  doc["mode"] = NameOf(config.mode);
+  doc["power"] = NameOf(config.power);
+  doc["trip"] = NameOf(config.trip);
+  doc["trim"] = trim ? Json(*trim) : Json(nullptr);
+  return doc;
+}
+
 std::string FormatText(const StepReport& r) {
+  if (!r.wouldDo.empty()) return r.step + ": " + r.wouldDo + " (--dry-run)\n";
+  if (r.dryRun) {
+    std::string line = r.step + ": would write " + ChangesText(Shown(r.fields));
+    if (r.trimSkipped) line += ", trim skipped (the part has no trim capacitor)";
+    if (r.fields.empty()) return {};
+    return line + " (--dry-run: nothing written)\n";
+  }
+  if (r.ranSeconds) {
+    const std::string how = r.endedBy == "time" ? "ended after " : "ended by " + r.endedBy + " after ";
+    return r.step + ": " + how + Seconds(*r.ranSeconds) + " (" + r.pins + ")\n";
+  }
   std::string line;
   auto add = [&line](const std::string& key, const std::string& value) {
     line += (line.empty() ? "" : " ") + key + "=" + value;
@@ -41,6 +85,11 @@ std::string FormatText(const StepReport& r) {
   if (r.trimSkipped) add("trim", "skipped");
   if (!r.level.empty()) line += (line.empty() ? "" : " ") + r.level;
   if (r.verified) add("verified", *r.verified ? "yes" : "no");
+  std::string differs;
+  for (const FieldComparison& field : r.fields) {
+    if (field.Differs()) differs += (differs.empty() ? "" : ",") + field.field;
+  }
+  if (!differs.empty()) add("differs", differs);
   if (!r.savedTo.empty()) add("saved", PrintableText(r.savedTo));
   if (line.empty()) return {};
   return r.step + ": " + line + "\n";
@@ -60,9 +109,10 @@ std::string FormatJson(const StepReport& r) {
     doc["power_code"] = Code(r.config->power);
     doc["trip"] = NameOf(r.config->trip);
     doc["trip_code"] = Code(r.config->trip);
-    doc["config"] = r.configByte;
+    // Bits 0-6, as programmed; the part is its own field.
+    doc["config"] = r.configByte & 0x7F;
   }
-  if (r.programmed) doc["programmed"] = *r.programmed;
+  if (r.programmed && !r.dryRun) doc["programmed"] = *r.programmed;
   if (r.trim) {
     doc["trim"] = *r.trim;
     doc["trim_code"] = TrimCodeOf(*r.trim);
@@ -73,6 +123,38 @@ std::string FormatJson(const StepReport& r) {
     doc["level_code"] = r.levelCode;
   }
   if (r.verified) doc["verified"] = *r.verified;
+  if (!r.fields.empty() && !r.dryRun) {
+    Json compared = Json::array();
+    Json differs = Json::array();
+    for (const FieldComparison& field : r.fields) {
+      compared.push_back({{"field", field.field}, {"chip", field.chip}, {"wanted", field.wanted}});
+      if (field.Differs()) differs.push_back(field.field);
+    }
+    doc["compared"] = compared;
+    doc["differs"] = differs;
+  }
+  if (r.dryRun) {
+    doc["dry_run"] = true;
+    if (!r.wouldDo.empty()) doc["would"] = r.wouldDo;
+    if (r.programmed || r.trimProgrammed) {
+      Json would = r.programmed ? HeldJson(*r.programmed, r.trimProgrammed) : Json::object();
+      if (r.programmed) would.erase("part");
+      if (!r.programmed) would["trim"] = *r.trimProgrammed;
+      doc["would_write"] = would;
+    }
+    Json changes = Json::array();
+    for (const FieldComparison& field : Shown(r.fields)) {
+      changes.push_back({{"field", field.field}, {"from", field.chip}, {"to", field.wanted}, {"changes", field.Differs()}});
+    }
+    if (!r.fields.empty()) doc["changes"] = changes;
+  }
+  if (r.before) doc["before"] = HeldJson(r.before->configByte, r.before->trim);
+  if (!r.settingsFile.empty()) doc["settings_file"] = r.settingsFile;
+  if (r.ranSeconds) {
+    doc["seconds"] = std::round(*r.ranSeconds * 1000.0) / 1000.0;
+    doc["ended_by"] = r.endedBy;
+    doc["pins"] = r.pins;
+  }
   if (!r.savedTo.empty()) doc["saved"] = r.savedTo;
   if (r.exitCode != 0) {
     doc["error"] = r.error;

@@ -1,5 +1,7 @@
 #include "cli/step_parser.h"
 
+#include <chrono>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -21,11 +23,43 @@ std::string Choices(std::span<const std::string_view> names) {
   return list;
 }
 
-constexpr std::string_view kStepNames[] = {"read", "program", "trim", "power", "reset", "trig", "list"};
+constexpr std::string_view kStepNames[] = {"read",  "program", "verify", "trim", "power",
+                                           "reset", "trig",    "run",    "list"};
 
 bool NeedsSupply(const Step& step) {
-  return !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step);
+  return !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step) &&
+         !std::holds_alternative<RunStep>(step);
 }
+
+// The longest run with a time: a week.
+constexpr std::chrono::hours kLongestRun{24 * 7};
+
+// "30s", "500ms", "5m", "1h", or a number of seconds ("30").
+std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 9) return std::nullopt;
+  long long number = 0;
+  for (std::size_t i = 0; i < digits; ++i) number = number * 10 + (text[i] - '0');
+  const std::string_view unit = text.substr(digits);
+  std::chrono::milliseconds duration{};
+  if (unit == "ms") {
+    duration = std::chrono::milliseconds(number);
+  } else if (unit.empty() || unit == "s") {
+    duration = std::chrono::seconds(number);
+  } else if (unit == "m") {
+    duration = std::chrono::minutes(number);
+  } else if (unit == "h") {
+    duration = std::chrono::hours(number);
+  } else {
+    return std::nullopt;
+  }
+  if (duration.count() <= 0 || duration > kLongestRun) return std::nullopt;
+  return duration;
+}
+
+// The most times --retry runs a kit again.
+constexpr int kMostRetries = 10;
 
 class Parser {
  public:
@@ -83,6 +117,20 @@ class Parser {
       result_.steps.emplace_back(ReadStep{});
     } else if (word == "program") {
       result_.steps.emplace_back(ProgramStep{});
+    } else if (word == "verify") {
+      result_.steps.emplace_back(VerifyStep{});
+    } else if (word == "run") {
+      RunStep run;
+      // A time follows when the next word begins with a digit.
+      if (at_ < args_.size() && !args_[at_].empty() && args_[at_][0] >= '0' && args_[at_][0] <= '9') {
+        run.durationText = args_[at_++];
+        run.duration = ParseDuration(run.durationText);
+        if (!run.duration) {
+          return Fail("step 'run': '" + run.durationText +
+                      "' is not a time from 1ms to 168h, such as 500ms, 30s, 5m or 2h (a number alone is seconds)");
+        }
+      }
+      result_.steps.emplace_back(std::move(run));
     } else if (word == "trim") {
       if (!Next("step 'trim'", value)) return;
       if (value == "read") {
@@ -137,6 +185,8 @@ class Parser {
     if (name == "--json") return flag(o.json);
     if (name == "--quiet") return flag(o.quiet);
     if (name == "--all") return flag(o.all);
+    if (name == "--dry-run") return flag(o.dryRun);
+    if (name == "--verbose" || name == "-v") return flag(o.verbose);
     if (name == "--sim-no-wait") {
       OwnSimOption(name);
       return flag(o.simNoWait);
@@ -146,8 +196,9 @@ class Parser {
       if (std::string error = ReadKitOption(name, value, o); !error.empty()) Fail(std::move(error));
       return;
     }
-    static constexpr std::string_view kValued[] = {"--sim-state", "--save", "--counter", "--mode", "--power",
-                                                   "--trip",      "--from", "--report",  "--report-format"};
+    static constexpr std::string_view kValued[] = {"--sim-state", "--save",   "--counter",       "--mode",
+                                                   "--power",     "--trip",   "--from",          "--report",
+                                                   "--report-format", "--backup", "--retry", "--log"};
     bool valued = false;
     for (std::string_view known : kValued) valued = valued || name == known;
     if (!valued) return Fail("unknown option '" + word + "'");
@@ -162,6 +213,20 @@ class Parser {
       }
       o.reportFormat = value == "csv" ? ReportFormat::Csv : ReportFormat::JsonLines;
       reportFormatGiven_ = true;
+    } else if (name == "--backup") {
+      if (value.empty()) return Fail("option '--backup' needs a folder");
+      o.backupDir = value;
+    } else if (name == "--log") {
+      if (value.empty()) return Fail("option '--log' needs a file name");
+      o.logPath = value;
+    } else if (name == "--retry") {
+      long long retry = 0;
+      if (value.find_first_of("xX") != std::string::npos || !ParseWholeNumber(value, retry) || retry < 1 ||
+          retry > kMostRetries) {
+        return Fail("option '--retry': '" + value + "' is not a whole number from 1 to " +
+                    std::to_string(kMostRetries));
+      }
+      o.retry = static_cast<int>(retry);
     } else if (name == "--sim-state") {
       OwnSimOption(name);
       if (value.empty()) return Fail("option '--sim-state' needs a file name");
@@ -186,23 +251,34 @@ class Parser {
 
   template <typename T, typename Parse>
   void Field(std::optional<T>& field, const std::string& name, const std::string& value, Parse parse,
-             std::span<const std::string_view> names) {
-    if (field) return Fail("option '" + name + "' is given twice for one 'program'");
+             std::span<const std::string_view> names, const std::string& step) {
+    if (field) return Fail("option '" + name + "' is given twice for one '" + step + "'");
     const auto parsed = parse(value);
     if (!parsed) return Fail("option '" + name + "': unknown value '" + value + "' (" + Choices(names) + ")");
     field = *parsed;
   }
 
-  void ProgramOption(const std::string& name, const std::string& value) {
-    ProgramStep* program = StepOf<ProgramStep>(name, "program");
-    if (program == nullptr) return;
-    if (name == "--counter") return Field(program->counter, name, value, ParseCounter, CounterNames());
-    if (name == "--mode") return Field(program->mode, name, value, ParseOpMode, OpModeNames());
-    if (name == "--power") return Field(program->power, name, value, ParsePowerMode, PowerModeNames());
-    if (name == "--trip") return Field(program->trip, name, value, ParseTripLevels, TripLevelNames());
-    if (!program->fromPath.empty()) return Fail("option '--from' is given twice for one 'program'");
+  // --counter, --mode, --power, --trip and --from, of a program or a verify.
+  template <typename T>
+  void FieldOption(T& step, const std::string& stepName, const std::string& name, const std::string& value) {
+    if (name == "--counter") return Field(step.counter, name, value, ParseCounter, CounterNames(), stepName);
+    if (name == "--mode") return Field(step.mode, name, value, ParseOpMode, OpModeNames(), stepName);
+    if (name == "--power") return Field(step.power, name, value, ParsePowerMode, PowerModeNames(), stepName);
+    if (name == "--trip") return Field(step.trip, name, value, ParseTripLevels, TripLevelNames(), stepName);
+    if (!step.fromPath.empty()) return Fail("option '--from' is given twice for one '" + stepName + "'");
     if (value.empty()) return Fail("option '--from' needs a file name");
-    program->fromPath = value;
+    step.fromPath = value;
+  }
+
+  void ProgramOption(const std::string& name, const std::string& value) {
+    Step* last = result_.steps.empty() ? nullptr : &result_.steps.back();
+    if (auto* program = last != nullptr ? std::get_if<ProgramStep>(last) : nullptr) {
+      return FieldOption(*program, "program", name, value);
+    }
+    if (auto* verify = last != nullptr ? std::get_if<VerifyStep>(last) : nullptr) {
+      return FieldOption(*verify, "verify", name, value);
+    }
+    Fail("option '" + name + "' belongs after the step 'program' or 'verify'");
   }
 
   // quillonctl's own --sim-... options apply to --driver sim only, as the shared ones do.
@@ -214,13 +290,14 @@ class Parser {
     const Options& o = result_.options;
     if (o.json && o.quiet) return Fail("options '--json' and '--quiet' exclude each other");
     if (std::string error = CheckKitOptions(o); !error.empty()) return Fail(std::move(error));
-    if (o.all && (o.indexGiven || o.kit.BySerial())) {
-      return Fail("option '--all' takes every kit; give no '--device' or '--index' with it");
+    if (o.all && (o.indexGiven || o.kit.BySerial() || o.kit.ByUsbPath())) {
+      return Fail("option '--all' takes every kit; give no '--device', '--index' or '--usb-path' with it");
     }
     if (!o.all && (!o.reportPath.empty() || reportFormatGiven_)) {
       return Fail("options '--report' and '--report-format' belong to '--all'");
     }
     if (reportFormatGiven_ && o.reportPath.empty()) return Fail("option '--report-format' needs '--report FILE'");
+    if (!o.all && o.retry > 0) return Fail("option '--retry' belongs to '--all': it runs a batch's unreached kits again");
     if (o.all && !o.tracePath.empty()) return Fail("option '--trace' records one kit; it does not go with '--all'");
     if (!o.simStatePath.empty() && (o.all || o.sim.SeveralKits())) {
       return Fail("option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or "
@@ -228,7 +305,9 @@ class Parser {
     }
     if (list_) {
       if (!result_.steps.empty()) return Fail("'list' takes no steps");
-      if (o.all || o.indexGiven || o.kit.BySerial()) return Fail("'list' shows every kit; give no '--all', '--device' or '--index' with it");
+      if (o.all || o.indexGiven || o.kit.BySerial() || o.kit.ByUsbPath()) {
+        return Fail("'list' shows every kit; give no '--all', '--device', '--index' or '--usb-path' with it");
+      }
       if (o.quiet) return Fail("'list' prints the kits; '--quiet' would leave nothing");
       result_.action = Invocation::Action::List;
       return;
@@ -250,6 +329,19 @@ class Parser {
         if (program->fromPath.empty() && !program->AnyFieldGiven()) {
           return Fail("step 'program' needs --from FILE or at least one of --counter, --mode, --power, --trip");
         }
+      }
+      if (const auto* verify = std::get_if<VerifyStep>(&step)) {
+        if (!verify->fromPath.empty() && verify->AnyFieldGiven()) {
+          return Fail("step 'verify': '--from' compares every field of the file; give no --counter, --mode, "
+                      "--power or --trip with it");
+        }
+        if (verify->fromPath.empty() && !verify->AnyFieldGiven()) {
+          return Fail("step 'verify' needs --from FILE or at least one of --counter, --mode, --power, --trip");
+        }
+      }
+      if (const auto* run = std::get_if<RunStep>(&step); run != nullptr && !run->duration && &step != &result_.steps.back()) {
+        return Fail("step 'run' without a time lasts until Ctrl+C, which ends the session, so '" +
+                    DescribeStep(*(&step + 1)) + "' would never run: give 'run' a time (run 30s) or put it last");
       }
       if (const auto* power = std::get_if<PowerStep>(&step)) supplyOff = !power->on;
       if (supplyOff && NeedsSupply(step)) {

@@ -1,88 +1,88 @@
 #include "cli/step_runner.h"
 
-#include "chip/chip_messages.h"
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <thread>
+
+#include "chip/backup_file.h"
+#include "chip/printable_text.h"
 #include "chip/settings_file.h"
-#include "chip/trim_text.h"
 #include "cli/exit_codes.h"
+#include "cli/stop_signals.h"
 
 namespace quillon::cli {
 namespace {
 
-// The chip layer's message for a window, as one line: "Device has no 'C'
-// suffix for internal CAP."
-std::string OneLine(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
-    std::size_t end = at + 2;
-    while (end < text.size() && text[end] == ' ') ++end;
-    text.replace(at, end - at, " ");
+int ExitCodeOf(StepFailureKind kind) {
+  switch (kind) {
+    case StepFailureKind::None: return kExitDone;
+    case StepFailureKind::VerifyFailed:
+    case StepFailureKind::Differs: return kExitVerifyFailed;
+    case StepFailureKind::NoTrimCapacitor: return kExitNoInternalCap;
+    case StepFailureKind::SettingsFile: return kExitUsage;
+    case StepFailureKind::Refused:
+    case StepFailureKind::NotSettled:
+    case StepFailureKind::LinkLost:
+    case StepFailureKind::NotBound:
+    case StepFailureKind::NotOpened:
+    case StepFailureKind::PowerOff: break;
   }
+  return kExitLinkFailed;
+}
+
+// The step's values as its report: what it read and wrote, and its failure.
+StepReport ReportOf(const StepValues& values) {
+  StepReport report;
+  report.notices = values.notices;
+  if (values.config) {
+    report.config = ConfigRegister::Decode(values.config->byte);
+    report.configByte = values.config->byte;
+  }
+  if (values.programmed) report.programmed = *values.programmed;
+  report.trim = values.trim;
+  report.trimSkipped = values.trimSkipped;
+  report.verified = values.verified;
+  report.fields = values.fields;
+  const Failure failure = ExitFailureOf(values.failure);
+  report.exitCode = failure.exitCode;
+  report.error = failure.error;
+  return report;
+}
+
+template <typename Step>
+FieldChoice FieldsOf(const Step& step) {
+  return {step.counter, step.mode, step.power, step.trip};
+}
+
+// A step that failed on the bus shows nothing it read.
+StepReport WithoutValues(const StepReport& report) {
+  StepReport failed;
+  failed.step = report.step;
+  failed.exitCode = report.exitCode;
+  failed.error = report.error;
+  failed.notices = report.notices;
+  return failed;
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
 }
 
-std::string Hex(int byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[(byte >> 4) & 0xF] + kDigits[byte & 0xF];
-}
-
-// The messages an error line says by itself.
-bool SaidByTheError(const std::string& text) {
-  return text == kWriteFailedMessage || text == kOpenFailedMessage || text == kPowerOffMessage ||
-         text == kVerifyFailedMessage || text == kNoInternalCapMessage;
-}
+// How long the slices of a run's wait are: a stop is seen within one.
+constexpr int kRunSliceMs = 200;
 
 }  // namespace
 
-std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view driverName) {
-  std::string text = failure.message;
-  if (!failure.driver.text.empty() || failure.driver.code != 0) {
-    text += " (" + std::string(driverName) + ": " + failure.driver.text + ", error " +
-            std::to_string(failure.driver.code) + ")";
-  }
-  return text;
-}
-
-Failure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& failure, Kit& kit) {
-  switch (result) {
-    case Result::Done:
-      return {};
-    case Result::BusRefused: {
-      std::string refused;
-      for (const Notice& notice : notices) {
-        if (!SaidByTheError(notice.message.text)) {
-          refused = notice.message.text;
-          break;
-        }
-      }
-      return {kExitLinkFailed, "the kit refused a bus call (" + refused + "); the chip could not be reached"};
-    }
-    case Result::LinkFailed: {
-      const std::optional<LinkFailure>& why = failure ? failure : kit.Pins().Failure();
-      return {kExitLinkFailed, why ? DescribeLinkFailure(*why, kit.GetDriver().Name()) : kWriteFailedMessage};
-    }
-    case Result::NotBound:
-      // The binding's own message comes just before, among the notices.
-      return {kExitLinkFailed, "the " + std::string(kit.GetDriver().Name()) + " driver could not be loaded"};
-    case Result::NotOpened:
-      for (const Notice& notice : notices) {
-        if (notice.message.text != kOpenFailedMessage) continue;
-        const std::string& detail = notice.message.detail;
-        return {kExitLinkFailed, detail.empty() ? notice.message.text : notice.message.text + "\n" + detail};
-      }
-      return {kExitLinkFailed, kOpenFailedMessage};
-    case Result::PowerOff:  // the supply was switched on: only a failure gets here
-      return {kExitLinkFailed, kPowerOffMessage};
-    case Result::VerifyFailed:
-      return {kExitVerifyFailed, kVerifyFailedMessage};
-    case Result::NoInternalCap:
-      return {kExitNoInternalCap, OneLine(kNoInternalCapMessage)};
-  }
-  return {kExitLinkFailed, "unknown result"};
-}
+Failure ExitFailureOf(const StepFailure& failure) { return {ExitCodeOf(failure.kind), failure.text}; }
 
 std::vector<Notice> AsideFromError(const Notices& notices) {
   std::vector<Notice> aside;
   for (const Notice& notice : notices) {
-    if (!SaidByTheError(notice.message.text)) aside.push_back(notice);
+    if (!SaidByTheFailure(notice.message.text)) aside.push_back(notice);
   }
   return aside;
 }
@@ -94,78 +94,94 @@ std::string NoticeLine(const Notice& notice) {
   return line;
 }
 
+StepRunner::StepRunner(Kit& kit, RunnerSettings settings) : steps_(kit, /*refusedFails=*/true), settings_(settings) {}
+
 StepReport StepRunner::Run(const Step& step) {
+  std::optional<ChipHeld> before;
+  if (settings_.before && WritesChip(step) && !settings_.dryRun) {
+    if (!known_) {
+      StepReport read = ReadSettings();
+      if (read.exitCode != kExitDone) {
+        read.step = StepName(step);
+        return read;
+      }
+    }
+    before = known_;
+  }
   StepReport report = std::visit(
-      [this](const auto& s) -> StepReport {
+      [this, &step](const auto& s) -> StepReport {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, ReadStep>) return Read(s);
         if constexpr (std::is_same_v<T, ProgramStep>) return Program(s);
         if constexpr (std::is_same_v<T, TrimStep>) return Trim(s);
-        if constexpr (std::is_same_v<T, TrimReadStep>) return TrimRead();
-        if constexpr (std::is_same_v<T, PowerStep>) return Power(s);
-        if constexpr (std::is_same_v<T, PinStep>) return DrivePin(s);
+        if constexpr (std::is_same_v<T, TrimReadStep>) return ReportOf(steps_.TrimRead());
+        if constexpr (std::is_same_v<T, VerifyStep>) return Verify(s);
+        if constexpr (std::is_same_v<T, PowerStep>) return settings_.dryRun ? WouldDo(step) : Power(s);
+        if constexpr (std::is_same_v<T, PinStep>) return settings_.dryRun ? WouldDo(step) : DrivePin(s);
+        if constexpr (std::is_same_v<T, RunStep>) return settings_.dryRun ? WouldDo(step) : KeepRunning(s);
       },
       step);
   report.step = StepName(step);
-  // A step that failed on the bus shows nothing it read.
-  if (report.exitCode == kExitLinkFailed) {
-    StepReport failed;
-    failed.step = report.step;
-    failed.exitCode = report.exitCode;
-    failed.error = report.error;
-    failed.notices = report.notices;
-    return failed;
-  }
+  report.before = before;
+  if (report.exitCode == kExitLinkFailed) return WithoutValues(report);
+  Learn(report);
   return report;
 }
 
-template <typename Value>
-bool StepRunner::Take(StepReport& report, const Outcome<Value>& outcome) {
-  report.notices.Append(outcome.notices);
-  if (outcome.Succeeded()) return true;
-  const Failure failure = FailureOf(outcome, kit_);
-  report.exitCode = failure.exitCode;
-  report.error = failure.error;
-  return false;
+void StepRunner::Learn(const StepReport& report) {
+  if (!known_) return;
+  if (report.config) known_->configByte = report.configByte;
+  if (report.trim) known_->trim = report.trim;
 }
 
-bool StepRunner::Settled(StepReport& report, const RegisterRead& read) {
-  if (read.agreed) return true;
-  report.exitCode = kExitLinkFailed;
-  report.error = "the chip's answer did not settle (" + std::to_string(read.reads) +
-                 " reads, no two in a row alike); the chip could not be reached";
-  return false;
+StepReport StepRunner::ReadSettings() {
+  const StepValues values = steps_.ReadSettings();
+  StepReport report = ReportOf(values);
+  report.step = "read";
+  if (values.Failed()) return report.exitCode == kExitLinkFailed ? WithoutValues(report) : report;
+  known_ = ChipHeld{values.config->byte, values.trim};
+  return report;
 }
 
-bool StepRunner::EnsureSupply(StepReport& report) {
-  if (kit_.Chip().Levels().PowerOn != 0) return true;
-  return Take(report, kit_.Chip().SetPower(1));
+StepReport StepRunner::Backup(const std::string& folder, const std::string& serial) {
+  // What this session knows the chip holds is what it holds: nothing else writes it.
+  StepReport report;
+  if (known_) {
+    report.config = ConfigRegister::Decode(static_cast<std::uint8_t>(known_->configByte));
+    report.configByte = known_->configByte;
+    report.trim = known_->trim;
+  } else {
+    report = ReadSettings();
+  }
+  report.step = "backup";
+  if (report.exitCode != kExitDone) return report;
+  const ChipSettings settings = SettingsOf(static_cast<std::uint8_t>(known_->configByte), known_->trim);
+  std::string error;
+  const std::string path = SaveBackup(folder, serial, std::time(nullptr), settings, error);
+  if (path.empty()) {
+    report.exitCode = kExitUsage;
+    report.error = "--backup: " + error + "; nothing was written to the chip";
+    return report;
+  }
+  report.savedTo = path;
+  return report;
 }
 
-std::optional<RegisterRead> StepRunner::ReadConfig(StepReport& report) {
-  const auto outcome = kit_.Chip().ReadDevice();
-  if (!Take(report, outcome) || !outcome.value || !Settled(report, *outcome.value)) return std::nullopt;
-  report.config = ConfigRegister::Decode(outcome.value->byte);
-  report.configByte = outcome.value->byte;
-  internalCap_ = (outcome.value->byte & kPartBit) != 0;
-  return outcome.value;
+std::string StepRunner::Pins() {
+  const PinLevels& levels = steps_.GetKit().Chip().Levels();
+  return std::string("supply ") + (levels.PowerOn != 0 ? "on" : "off") + ", Reset-B " +
+         (levels.ResetLevel != 0 ? "high" : "low") + ", Trig-B " + (levels.TrigLevel != 0 ? "high" : "low");
 }
 
 StepReport StepRunner::Read(const ReadStep& step) {
-  StepReport report;
-  if (!EnsureSupply(report) || !ReadConfig(report)) return report;
-  if (step.savePath.empty()) return report;
-
+  if (step.savePath.empty()) return ReportOf(steps_.Read());
   // Every bit the chip reads back is kept: program --from restores it.
-  ChipSettings settings{*report.config, true, std::nullopt, (report.configByte & kUnusedConfigBit) != 0};
-  if (*internalCap_) {
-    const auto trim = kit_.Chip().TrimRead();
-    if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
-    report.trim = settings.trim = TrimValueOf(trim.value->byte);
-  }
+  const StepValues values = steps_.ReadSettings();
+  StepReport report = ReportOf(values);
+  if (values.Failed()) return report;
   std::string error;
-  const bool saved = step.saveTo ? SaveSettings(*step.saveTo, settings, error)
-                                 : SaveSettingsFile(step.savePath, settings, error);
+  const bool saved = step.saveTo ? SaveSettings(*step.saveTo, *values.settings, error)
+                                 : SaveSettingsFile(step.savePath, *values.settings, error);
   if (!saved) {
     report.exitCode = kExitUsage;
     report.error = "read --save: " + error;
@@ -177,125 +193,132 @@ StepReport StepRunner::Read(const ReadStep& step) {
 
 StepReport StepRunner::Program(const ProgramStep& step) {
   StepReport report;
-  if (!EnsureSupply(report)) return report;
-
-  ConfigRegister target;
-  bool bit6 = false;
-  if (step.from) {
-    target = step.from->config;
-    bit6 = step.from->bit6;
+  if (settings_.dryRun) {
+    const StepValues values = step.from ? steps_.PlanProgramSettings(*step.from) : steps_.PlanProgram(FieldsOf(step));
+    report = ReportOf(values);
+    report.dryRun = true;
+    report.trimProgrammed = values.trimProgrammed;
   } else {
-    // The fields not named keep what the chip holds.
-    if (!step.AllFieldsGiven()) {
-      StepReport first;
-      const std::optional<RegisterRead> held = ReadConfig(first);
-      if (!held) return first;
-      report.notices = first.notices;
-      target = ConfigRegister::Decode(held->byte);
-    }
-    target.counter = step.counter.value_or(target.counter);
-    target.mode = step.mode.value_or(target.mode);
-    target.power = step.power.value_or(target.power);
-    target.trip = step.trip.value_or(target.trip);
+    report = ReportOf(step.from ? steps_.ProgramSettings(*step.from) : steps_.Program(FieldsOf(step)));
   }
-  const std::uint8_t programmed = static_cast<std::uint8_t>(target.Encode() | (bit6 ? kUnusedConfigBit : 0));
-  report.programmed = programmed;
-
-  const auto outcome = kit_.Chip().ProgramDevice(programmed);
-  const bool readBack = outcome.value.readBack.has_value();
-  const bool taken = Take(report, outcome);
-  if (report.exitCode == kExitLinkFailed) return report;
-  if (readBack && !Settled(report, *outcome.value.readBack)) return report;
-  if (readBack) {
-    report.config = ConfigRegister::Decode(outcome.value.readBack->byte);
-    report.configByte = outcome.value.readBack->byte;
-    report.verified = outcome.result == Result::Done;
-    internalCap_ = (report.configByte & kPartBit) != 0;
-  }
-  if (!taken) {
-    if (outcome.result == Result::VerifyFailed) {
-      report.error += " (programmed " + Hex(programmed) + ", read back " + Hex(report.configByte) + ")";
-    }
-    return report;
-  }
-  if (!step.from || !step.from->trim) return report;
-
-  // The file's trim, on a part that has the capacitor.
-  if (!*internalCap_) {
-    report.trimSkipped = true;
-    return report;
-  }
-  ProgramTrim(*step.from->trim, report);
+  report.settingsFile = step.fromPath;
   return report;
-}
-
-void StepRunner::ProgramTrim(int value, StepReport& report) {
-  // By its code: a settings file's 128 is the register's code 255.
-  const auto outcome = kit_.Chip().TrimProgramCode(static_cast<std::uint8_t>(TrimCodeOf(value)));
-  if (outcome.value.internalCap) internalCap_ = *outcome.value.internalCap;
-  const std::optional<RegisterRead>& readBack = outcome.value.readBack;
-  const bool taken = Take(report, outcome);
-  if (report.exitCode == kExitLinkFailed) return;
-  if (readBack && !Settled(report, *readBack)) return;
-  if (readBack) {
-    report.trim = TrimValueOf(readBack->byte);
-    report.verified = report.verified.value_or(true) && outcome.result == Result::Done;
-  }
-  if (!taken && outcome.result == Result::VerifyFailed) {
-    report.error += " (trim programmed " + std::to_string(value) + ", read back " + std::to_string(*report.trim) + ")";
-  }
 }
 
 StepReport StepRunner::Trim(const TrimStep& step) {
-  StepReport report;
-  if (!EnsureSupply(report)) return report;
-  ProgramTrim(step.value, report);
+  if (!settings_.dryRun) return ReportOf(steps_.TrimProgram(step.value));
+  const StepValues values = steps_.PlanTrim(step.value);
+  StepReport report = ReportOf(values);
+  report.dryRun = true;
+  report.trimProgrammed = values.trimProgrammed;
   return report;
 }
 
-StepReport StepRunner::TrimRead() {
-  StepReport report;
-  if (!EnsureSupply(report)) return report;
-  // Only a part with the capacitor has a trim to read; ask it once (what
-  // that read shows is not this step's to report).
-  if (!internalCap_) {
-    StepReport first;
-    if (!ReadConfig(first)) return first;
-    report.notices = first.notices;
+StepReport StepRunner::Verify(const VerifyStep& step) {
+  const WantedSettings wanted = step.from ? WantedOf(*step.from) : WantedOf(FieldsOf(step));
+  StepReport report = ReportOf(steps_.Verify(wanted));
+  report.settingsFile = step.fromPath;
+  if (report.exitCode != kExitVerifyFailed) return report;
+  // What differs, from what, and the step that makes the chip so.
+  std::string fix;
+  if (step.from) {
+    fix = "program --from " + PrintableText(step.fromPath);
+  } else {
+    ProgramStep program;
+    program.counter = step.counter;
+    program.mode = step.mode;
+    program.power = step.power;
+    program.trip = step.trip;
+    fix = DescribeStep(program);
   }
-  if (!*internalCap_) {
-    const Failure failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, kit_);
-    report.exitCode = failure.exitCode;
-    report.error = failure.error;
-    return report;
-  }
-  const auto trim = kit_.Chip().TrimRead();
-  if (!Take(report, trim) || !trim.value || !Settled(report, *trim.value)) return report;
-  report.trim = TrimValueOf(trim.value->byte);
+  const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
+  report.error = "the chip differs" + from + " in " + DifferencesText(report.fields) + "; '" + fix +
+                 "' writes what " + (step.from ? "the file holds" : "was named");
   return report;
 }
 
 StepReport StepRunner::Power(const PowerStep& step) {
-  StepReport report;
-  Take(report, kit_.Chip().SetPower(step.on ? 1 : 0));
+  StepReport report = ReportOf(steps_.Power(step.on));
   report.level = step.on ? "on" : "off";
   report.levelCode = step.on ? 1 : 0;
   return report;
 }
 
 StepReport StepRunner::DrivePin(const PinStep& step) {
-  StepReport report;
-  TimerChip& chip = kit_.Chip();
   const int level = step.action == PinAction::Low ? 0 : 1;
+  StepReport report;
   if (step.action == PinAction::Pulse) {
-    Take(report, chip.NegPulse());
+    report = ReportOf(steps_.Pulse());
   } else if (step.pin == Pin::ResetB) {
-    Take(report, chip.SetResetB(level));
+    report = ReportOf(steps_.Reset(level));
   } else {
-    Take(report, chip.SetTrigB(level));
+    report = ReportOf(steps_.Trig(level));
   }
   report.level = step.action == PinAction::Pulse ? "pulse" : level == 1 ? "hi" : "lo";
   report.levelCode = level;
+  return report;
+}
+
+StepReport StepRunner::WouldDo(const Step& step) {
+  StepReport report;
+  report.dryRun = true;
+  if (const auto* power = std::get_if<PowerStep>(&step)) {
+    report.wouldDo = std::string("would switch the supply ") + (power->on ? "on" : "off");
+  } else if (const auto* pin = std::get_if<PinStep>(&step)) {
+    const char* name = pin->pin == Pin::ResetB ? "Reset-B" : "Trig-B";
+    report.wouldDo = pin->action == PinAction::Pulse ? std::string("would give ") + name + " one low pulse"
+                                                     : std::string("would drive ") + name +
+                                                           (pin->action == PinAction::Low ? " low" : " high");
+  } else if (const auto* run = std::get_if<RunStep>(&step)) {
+    report.wouldDo = "would keep the kit running " + (run->duration ? "for " + run->durationText : "until Ctrl+C");
+  }
+  return report;
+}
+
+StepReport StepRunner::KeepRunning(const RunStep& step) {
+  StepReport report;
+  report.pins = Pins();
+  StopRequest stop;
+  double seconds = 0;
+  if (step.duration && !settings_.realWait) {
+    // The kit's own clock: time passes by the sleep alone.
+    Clock& clock = steps_.GetKit().GetClock();
+    if (settings_.stop != nullptr) stop = settings_.stop->check();
+    if (!stop) {
+      const std::int64_t start = clock.NowMicros();
+      clock.SleepMs(static_cast<int>(step.duration->count()));
+      seconds = static_cast<double>(clock.NowMicros() - start) / 1e6;
+    }
+  } else {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (step.duration && elapsed >= *step.duration) break;
+      const int slice =
+          step.duration ? static_cast<int>(std::min<long long>(kRunSliceMs, (*step.duration - elapsed).count()))
+                        : kRunSliceMs;
+      if (settings_.stop != nullptr) {
+        stop = settings_.stop->wait(slice);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+      }
+      if (stop) break;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  report.ranSeconds = seconds;
+  if (!stop) {
+    report.endedBy = "time";
+    return report;
+  }
+  report.endedBy = stop.bySignal ? SignalName(stop.signal) : "stop";
+  // Ctrl+C is how an untimed run is meant to end: the session ends as usual.
+  if (!step.duration && stop.bySignal && stop.signal == SIGINT) {
+    if (settings_.stop != nullptr) settings_.stop->acceptInterrupt();
+    return report;
+  }
+  report.exitCode = stop.exitCode;
+  report.error = stop.cause + " after " + Seconds(seconds) + " of '" + DescribeStep(step) + "'";
   return report;
 }
 

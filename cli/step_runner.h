@@ -1,67 +1,89 @@
 #pragma once
 // Carries out the steps on one open kit, one at a time, each giving a
-// report. A step that needs the chip switches the supply on first when it
-// is off. A failed write, a bus call the kit refused or a register whose
-// reads never agree ends the step with exit code 1: what it read cannot be
+// report: the shared steps (chip/kit_steps.h) with quillonctl's exit codes.
+// A failed write, a bus call the kit refused or a register whose reads
+// never agree ends the step with exit code 1: what it read cannot be
 // trusted.
+//
+// In a dry run nothing reaches the chip's registers: program and trim read
+// what the chip holds and report what they would write, the supply, pin
+// and run steps what they would do; the reads run as ever.
 
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "chip/kit.h"
+#include "chip/kit_steps.h"
 #include "chip/outcome.h"
+#include "cli/run_stop.h"
 #include "cli/step_report.h"
 #include "cli/steps.h"
 
 namespace quillon::cli {
 
+struct RunnerSettings {
+  bool dryRun = false;
+  // A step that writes reports what the chip held before it (read first
+  // when this session does not know yet).
+  bool before = false;
+  // A timed run waits for real; false (--sim-no-wait): on the kit's clock.
+  bool realWait = true;
+  // What a run waits for; the steps never ask otherwise.
+  const StopControl* stop = nullptr;
+};
+
 class StepRunner {
  public:
-  explicit StepRunner(Kit& kit) : kit_(kit) {}
+  explicit StepRunner(Kit& kit, RunnerSettings settings = {});
 
   StepReport Run(const Step& step);
+
+  // Everything the chip holds (configuration and, on a ZT7410C, trim),
+  // as the step "read": what a batch records before its steps.
+  StepReport ReadSettings();
+  // --backup: the chip's settings saved in folder as a settings file named
+  // by the serial number and the time (chip/backup_file.h); the step
+  // "backup" with the path, or its failure (exit code 2 when the file
+  // cannot be written).
+  StepReport Backup(const std::string& folder, const std::string& serial);
+
+  // Each chip operation from now on, as it ends.
+  void Observe(OperationObserver observer) { steps_.Observe(std::move(observer)); }
+  // What the chip holds, as far as this session knows.
+  const std::optional<ChipHeld>& Known() const { return known_; }
+  // "supply on, Reset-B high, Trig-B high"
+  std::string Pins();
 
  private:
   StepReport Read(const ReadStep& step);
   StepReport Program(const ProgramStep& step);
   StepReport Trim(const TrimStep& step);
-  StepReport TrimRead();
+  StepReport Verify(const VerifyStep& step);
   StepReport Power(const PowerStep& step);
   StepReport DrivePin(const PinStep& step);
+  StepReport KeepRunning(const RunStep& step);
+  // What the step would do, in a dry run of a supply, pin or run step.
+  StepReport WouldDo(const Step& step);
+  void Learn(const StepReport& report);
 
-  // Takes an operation's outcome into the report: its messages, and when it
-  // did not succeed, the step's exit code and error. False: the step failed.
-  template <typename Value>
-  bool Take(StepReport& report, const Outcome<Value>& outcome);
-  // A register read that ended without two reads alike fails the step.
-  bool Settled(StepReport& report, const RegisterRead& read);
-  bool EnsureSupply(StepReport& report);
-  // Reads the configuration register into the report; empty when the step
-  // has failed (the report says why).
-  std::optional<RegisterRead> ReadConfig(StepReport& report);
-  void ProgramTrim(int value, StepReport& report);
-
-  Kit& kit_;
-  std::optional<bool> internalCap_;  // known once a read has told the part
+  KitSteps steps_;
+  RunnerSettings settings_;
+  std::optional<ChipHeld> known_;
 };
 
-// The link failure as one line: the message and the driver's own account.
-std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view driverName);
-
-// What an outcome that did not succeed means for quillonctl: its exit code
-// and its error line. Done gives 0 and no text.
+// What a step's failure means for quillonctl: its exit code and its error
+// line. No failure gives 0 and no text.
 struct Failure {
   int exitCode = 0;
   std::string error;
 };
-template <typename Value>
-Failure FailureOf(const Outcome<Value>& outcome, Kit& kit);
-Failure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& failure, Kit& kit);
+Failure ExitFailureOf(const StepFailure& failure);
 
+// An open or a close as quillonctl judges it.
 template <typename Value>
-Failure FailureOf(const Outcome<Value>& outcome, Kit& kit) {
-  return FailureOf(outcome.result, outcome.notices, outcome.linkFailure, kit);
+Failure ExitFailureOf(const Outcome<Value>& outcome, Kit& kit) {
+  return ExitFailureOf(FailureOf(outcome, kit));
 }
 
 // The messages worth a line of their own: those the error line does not

@@ -35,8 +35,14 @@ std::string StepName(const Step& step) {
                         [](const TrimReadStep&) -> std::string { return "trim read"; },
                         [](const PowerStep&) -> std::string { return "power"; },
                         [](const PinStep& pin) -> std::string { return pin.pin == Pin::ResetB ? "reset" : "trig"; },
+                        [](const VerifyStep&) -> std::string { return "verify"; },
+                        [](const RunStep&) -> std::string { return "run"; },
                     },
                     step);
+}
+
+bool WritesChip(const Step& step) {
+  return std::holds_alternative<ProgramStep>(step) || std::holds_alternative<TrimStep>(step);
 }
 
 std::string DescribeStep(const Step& step) {
@@ -56,6 +62,16 @@ std::string DescribeStep(const Step& step) {
                  [&](const TrimReadStep&) {},
                  [&](const PowerStep& power) { text += power.on ? " on" : " off"; },
                  [&](const PinStep& pin) { text += " " + PinActionName(pin.action); },
+                 [&](const VerifyStep& verify) {
+                   AddField(text, "--counter", verify.counter);
+                   AddField(text, "--mode", verify.mode);
+                   AddField(text, "--power", verify.power);
+                   AddField(text, "--trip", verify.trip);
+                   if (!verify.fromPath.empty()) text += " --from " + verify.fromPath;
+                 },
+                 [&](const RunStep& run) {
+                   if (run.duration) text += " " + run.durationText;
+                 },
              },
              step);
   return text;

@@ -3,6 +3,7 @@
 // steps, in the order they run on one kit. The parser (step_parser.h) makes
 // these from the arguments and the runner (step_runner.h) carries them out.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,27 @@ struct ProgramStep {
   bool AnyFieldGiven() const { return counter || mode || power || trip; }
 };
 
+// verify: the fields named, or verify --from FILE: everything the settings
+// file holds, compared with the chip; nothing is written.
+struct VerifyStep {
+  std::optional<Counter> counter;
+  std::optional<OpMode> mode;
+  std::optional<PowerMode> power;
+  std::optional<TripLevels> trip;
+  std::string fromPath;
+  std::optional<ChipSettings> from;  // the file's contents, loaded before the kit opens
+
+  bool AnyFieldGiven() const { return counter || mode || power || trip; }
+};
+
+// run [TIME]: the session stays open with the supply and the pins as the
+// steps before left them, for the time given or, without one, until a stop
+// signal (Ctrl+C) ends it; then the session ends as ever.
+struct RunStep {
+  std::optional<std::chrono::milliseconds> duration;
+  std::string durationText;  // as written: "30s"
+};
+
 struct TrimStep {
   int value = 0;  // -127..127
 };
@@ -57,7 +79,10 @@ struct PinStep {
   PinAction action = PinAction::High;
 };
 
-using Step = std::variant<ReadStep, ProgramStep, TrimStep, TrimReadStep, PowerStep, PinStep>;
+using Step = std::variant<ReadStep, ProgramStep, TrimStep, TrimReadStep, PowerStep, PinStep, VerifyStep, RunStep>;
+
+// Whether the step writes a register of the chip (program, trim N).
+bool WritesChip(const Step& step);
 
 enum class ReportFormat { JsonLines, Csv };
 
@@ -71,6 +96,11 @@ struct Options : KitOptions {
   ReportFormat reportFormat = ReportFormat::JsonLines;
   std::string simStatePath;  // --sim-state FILE: the simulated kit's registers, kept between calls
   bool simNoWait = false;    // --sim-no-wait: time moves by the sleeps alone
+  bool dryRun = false;       // --dry-run: read, and show what would be written; write nothing
+  std::string backupDir;     // --backup DIR: the chip's settings saved there before its first write
+  int retry = 0;             // --retry N: with --all, kits that could not be reached run again, N times at most
+  bool verbose = false;      // -v, --verbose: every chip operation's outcome and time on standard error
+  std::string logPath;       // --log FILE: what happened, appended line by line
 };
 
 struct Invocation {
@@ -87,7 +117,7 @@ struct Invocation {
 std::string DescribeStep(const Step& step);
 
 // The name a step reports under: "read", "program", "trim", "trim read",
-// "power", "reset", "trig".
+// "power", "reset", "trig", "verify", "run".
 std::string StepName(const Step& step);
 
 }  // namespace quillon::cli

@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 
+#include <windows.h>
+
 namespace quillon::cli {
 
 struct DeferredStopSignals::Saved {};
@@ -10,6 +12,8 @@ DeferredStopSignals::~DeferredStopSignals() = default;
 void DeferredStopSignals::Hold() {}
 int DeferredStopSignals::Pending() const { return 0; }
 void DeferredStopSignals::NoteClosedPipe() {}
+void DeferredStopSignals::WaitFor(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)); }
+void DeferredStopSignals::Accept(int) {}
 std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
 
 }  // namespace quillon::cli
@@ -90,6 +94,27 @@ void DeferredStopSignals::NoteClosedPipe() {
   for (std::size_t i = 0; i < kCount; ++i) {
     if (kStopSignals[i] == SIGPIPE && saved_->ours[i]) CatchStop(SIGPIPE);
   }
+}
+
+void DeferredStopSignals::WaitFor(int milliseconds) {
+  if (Pending() != 0) return;
+  timespec wait{};
+  wait.tv_sec = milliseconds / 1000;
+  wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1'000'000L;
+  // Takes a held signal off the pending set: it is kept as caught.
+  if (const int signal = sigtimedwait(&saved_->held, nullptr, &wait); signal > 0) CatchStop(signal);
+}
+
+void DeferredStopSignals::Accept(int signal) {
+  int expected = signal;
+  caught.compare_exchange_strong(expected, 0);
+  // The same signal still pending (it came outside a wait) goes too.
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  const timespec now{};
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, signal) == 1) sigtimedwait(&one, nullptr, &now);
 }
 
 DeferredStopSignals::~DeferredStopSignals() {

@@ -40,6 +40,15 @@ class DeferredStopSignals {
   // also when it reached another thread (unless SIGPIPE is ignored).
   void NoteClosedPipe();
 
+  // Held: waits until a stop signal comes (it is then Pending()) or the
+  // milliseconds pass, whichever is first. Any thread that holds them may.
+  void WaitFor(int milliseconds);
+
+  // The signal came as the normal end of what was waiting for it (Ctrl+C
+  // ending an untimed 'run'): it no longer ends the process. A second one
+  // still does.
+  void Accept(int signal);
+
  private:
   struct Saved;
   std::unique_ptr<Saved> saved_;

@@ -1,5 +1,6 @@
 #include "link/d2xx_library_driver.h"
 
+#include <cstdio>
 #include <utility>
 
 #if defined(_WIN32)
@@ -124,6 +125,9 @@ KitList D2xxLibraryDriver::ListKits() {
       description[kD2xxDescriptionSize - 1] = '\0';
       entry.serial = serial;
       entry.description = description;
+      char path[16];
+      std::snprintf(path, sizeof path, "0x%X", static_cast<unsigned>(location));
+      entry.usbPath = path;
       if ((flags & FT_FLAGS_OPENED) != 0) {
         entry.reachable = false;
         entry.reason = OpenFailureReason::HeldByOtherDriver;

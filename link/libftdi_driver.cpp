@@ -3,6 +3,9 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -257,6 +260,11 @@ KitList LibftdiDriver::ListKits() {
     KitEntry entry;
     entry.index = index++;
     entry.driver = "libftdi";
+    std::uint8_t ports[7] = {};  // USB 3 allows 7 tiers of hubs
+    const int depth = libusb_get_port_numbers(d->dev, ports, static_cast<int>(std::size(ports)));
+    if (depth > 0) {
+      entry.usbPath = UsbPathOf(libusb_get_bus_number(d->dev), std::span(ports, static_cast<std::size_t>(depth)));
+    }
     Inspect(context, d->dev, entry);
     list.kits.push_back(std::move(entry));
   }

@@ -22,6 +22,7 @@ constexpr std::array kRows = {
     KitOptionRow{"--driver", "NAME", "how to reach the kit", nullptr, ""},
     KitOptionRow{"--device", "SERIAL", "the kit with this USB serial number", nullptr, ""},
     KitOptionRow{"--index", "N", "the driver's kit number N", &kIndexRange, ""},
+    KitOptionRow{"--usb-path", "PATH", "the kit at this USB path (BUS-PORT[.PORT...])", nullptr, ""},
     KitOptionRow{"--trace", "FILE", "record every bus call to FILE, a VCD waveform", nullptr, ""},
     KitOptionRow{"--sim-part", "PART", "the chip: ZT7410 or ZT7410C (the default)", nullptr, "part"},
     KitOptionRow{"--sim-config", "BYTE", "configuration bits 0-6", &kConfigRange, "config"},
@@ -48,6 +49,13 @@ std::string ReadOwn(std::string_view name, std::string_view value, KitOptions& o
     if (std::string error = ReadNumber(name, value, kIndexRange, number); !error.empty()) return error;
     options.kit.index = static_cast<int>(number);
     options.indexGiven = true;
+  } else if (name == "--usb-path") {
+    if (!IsUsbPath(value)) {
+      return "option '--usb-path': '" + std::string(value) +
+             "' is not a USB path: give the bus and the ports as quillonctl list shows them (1-4 or 1-4.2), or "
+             "a D2XX location id (0x2114)";
+    }
+    options.kit.usbPath = value;
   } else if (name == "--trace") {
     if (value.empty()) return Needs(name, "a file name");
     options.tracePath = value;
@@ -65,7 +73,34 @@ std::string ReadOwn(std::string_view name, std::string_view value, KitOptions& o
   return {};
 }
 
+// 1 to 255, no leading zero.
+bool PortNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 3 || digits.front() == '0') return false;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number <= 255;
+}
+
 }  // namespace
+
+bool IsUsbPath(std::string_view text) {
+  if (text.size() > 2 && text.size() <= 10 && text.substr(0, 2) == "0x") {
+    return text.substr(2).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+  }
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos || !PortNumber(text.substr(0, dash))) return false;
+  std::string_view ports = text.substr(dash + 1);
+  for (int depth = 1; depth <= 7; ++depth) {
+    const std::size_t dot = ports.find('.');
+    if (!PortNumber(ports.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    ports = ports.substr(dot + 1);
+  }
+  return false;
+}
 
 std::span<const KitOptionRow> KitOptionTable() { return kRows; }
 
@@ -94,6 +129,9 @@ std::string CheckKitOptions(const KitOptions& options) {
     return "option '" + options.firstSimOption + "' applies to '--driver sim' only";
   }
   if (options.indexGiven && options.kit.BySerial()) return "options '--device' and '--index' exclude each other";
+  if (options.kit.ByUsbPath() && (options.indexGiven || options.kit.BySerial())) {
+    return "option '--usb-path' chooses the kit by itself; give no '--device' or '--index' with it";
+  }
   if (MakeSimBench(options.sim).kits.size() > static_cast<std::size_t>(kMaxSimKits)) {
     return "option '--sim-kit': at most " + std::to_string(kMaxSimKits) + " simulated kits";
   }

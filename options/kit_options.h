@@ -4,7 +4,7 @@
 // own command line and hands every one of these options here, so both take
 // the same values and refuse the same mistakes with the same words.
 //
-//   --driver NAME  --device SERIAL  --index N  --trace FILE
+//   --driver NAME  --device SERIAL  --index N  --usb-path PATH  --trace FILE
 //   --sim-part, --sim-config, --sim-trim, --sim-fail-write,
 //   --sim-fail-pin-read, --sim-stuck, --sim-flicker: a key of
 //       sim_kit_text.h on the kit every simulated kit starts from
@@ -39,7 +39,7 @@ struct SimOptions {
 
 struct KitOptions {
   std::string driver = std::string(DefaultDriverName());  // a name of the driver table
-  KitSelector kit;           // --device SERIAL or --index N; the first kit by default
+  KitSelector kit;           // --device SERIAL, --index N or --usb-path PATH; the first kit by default
   bool indexGiven = false;   // --index, even --index 0
   std::string tracePath;     // --trace FILE; empty: no bus trace
   SimOptions sim;
@@ -62,6 +62,10 @@ const KitOptionRow* FindKitOption(std::string_view name);  // null: not a kit op
 
 // --sim-...: applies to --driver sim only.
 bool IsSimOption(std::string_view name);
+
+// What --usb-path takes: "BUS-PORT[.PORT...]" (1 to 255 each, up to 7
+// ports), as Linux names a device's place, or a D2XX location id ("0x2114").
+bool IsUsbPath(std::string_view text);
 
 // Reads one kit option (each takes a value) into options. Empty when it
 // could be used, else the line for the user.

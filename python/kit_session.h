@@ -5,10 +5,11 @@
 // in here touches the interpreter, so the module calls it with the GIL
 // released; one mutex keeps two threads off the same kit.
 //
-// A step that needs the chip switches the supply on first when it is off,
-// as quillonctl does. A step that got what it was after returns it, with
-// the messages of what it went on past (a refused bit-mode setting); a step
-// that did not fails with the words quillonctl uses.
+// The steps are the ones quillonctl runs (chip/kit_steps.h): a step that
+// needs the chip switches the supply on first when it is off. A step that
+// got what it was after returns it, with the messages of what it went on
+// past (a refused bit-mode setting); a step that did not fails with the
+// words quillonctl uses.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "chip/config_register.h"
 #include "chip/kit.h"
+#include "chip/kit_steps.h"
 #include "chip/outcome.h"
 #include "link/clock.h"
 #include "options/kit_options.h"
@@ -66,16 +68,6 @@ struct SimSnapshot {
   int writes = 0;
 };
 
-// The fields program() may change; those left empty keep what the chip holds.
-struct FieldChoice {
-  std::optional<Counter> counter;
-  std::optional<OpMode> mode;
-  std::optional<PowerMode> power;
-  std::optional<TripLevels> trip;
-
-  bool All() const { return counter && mode && power && trip; }
-};
-
 class KitSession {
  public:
   // noWait: the protocol's pauses take no real time (a manual clock); the
@@ -119,17 +111,9 @@ class KitSession {
   // Lets the kit and its driver go, keeping the simulated kit's last state.
   void Release();
   bool Running(StepResult& result) const;
-  template <typename Value>
-  bool Take(StepResult& result, const Outcome<Value>& outcome);
-  // Take, but a read-back that differs is the caller's to report.
-  template <typename Value>
-  bool TakeProgramming(StepResult& result, const Outcome<Value>& outcome);
-  bool Settled(StepResult& result, const std::optional<RegisterRead>& read);
-  bool EnsureSupply(StepResult& result);
-  bool ReadConfig(StepResult& result);
-  bool ProgramConfig(const ConfigRegister& target, StepResult& result);
-  void ProgramTrim(int value, StepResult& result);
-  StepResult Pin(Outcome<> (TimerChip::*set)(int), int level);
+  // Runs a shared step on the open kit, under the lock.
+  template <typename Step>
+  StepResult OnKit(Step step);
 
   const KitOptions options_;
   const bool strict_;
@@ -137,8 +121,8 @@ class KitSession {
   MadeDriver made_;
   std::unique_ptr<Kit> kit_;
   State state_ = State::Fresh;
+  std::unique_ptr<KitSteps> steps_;
   std::optional<SimSnapshot> closedSim_;
-  std::optional<bool> internalCap_;  // known once a read has told the part
   mutable std::mutex mutex_;
 };
 

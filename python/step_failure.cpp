@@ -1,35 +1,25 @@
 #include "python/step_failure.h"
 
-#include "chip/chip_messages.h"
+#include <utility>
 
 namespace quillon::python {
 namespace {
 
-// The chip layer's message for a window, as one line: "Device has no 'C'
-// suffix for internal CAP."
-std::string OneLine(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
-    std::size_t end = at + 2;
-    while (end < text.size() && text[end] == ' ') ++end;
-    text.replace(at, end - at, " ");
+Failure KindOf(StepFailureKind kind) {
+  switch (kind) {
+    case StepFailureKind::None: return Failure::None;
+    case StepFailureKind::LinkLost: return Failure::LinkLost;
+    case StepFailureKind::VerifyFailed:
+    case StepFailureKind::Differs: return Failure::VerifyFailed;
+    case StepFailureKind::NoTrimCapacitor: return Failure::NoTrimCapacitor;
+    case StepFailureKind::SettingsFile: return Failure::BadSettings;
+    case StepFailureKind::Refused:
+    case StepFailureKind::NotSettled:
+    case StepFailureKind::NotBound:
+    case StepFailureKind::NotOpened:
+    case StepFailureKind::PowerOff: break;
   }
-  return text;
-}
-
-// The messages an error's text says by itself.
-bool SaidByTheError(const std::string& text) {
-  return text == kWriteFailedMessage || text == kOpenFailedMessage || text == kPowerOffMessage ||
-         text == kVerifyFailedMessage || text == kNoInternalCapMessage;
-}
-
-// The link failure as one line: the message and the driver's own account.
-std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view driverName) {
-  std::string text = failure.message;
-  if (!failure.driver.text.empty() || failure.driver.code != 0) {
-    text += " (" + std::string(driverName) + ": " + failure.driver.text + ", error " +
-            std::to_string(failure.driver.code) + ")";
-  }
-  return text;
+  return Failure::Unreachable;
 }
 
 std::string AllTexts(const Notices& notices) {
@@ -44,50 +34,22 @@ std::string AllTexts(const Notices& notices) {
 
 }  // namespace
 
-std::string RefusedText(const Notices& notices) {
-  std::string refused;
-  for (const Notice& notice : notices) {
-    if (!SaidByTheError(notice.message.text)) {
-      refused = notice.message.text;
-      break;
-    }
+StepResult ResultOf(StepValues values) {
+  StepResult result;
+  result.failure = KindOf(values.failure.kind);
+  result.error = std::move(values.failure.text);
+  if (values.failure.kind == StepFailureKind::NotBound) {
+    const std::string said = AllTexts(values.notices);
+    if (!said.empty()) result.error = said + "\n" + result.error;
   }
-  return "the kit refused a bus call (" + refused + "); the chip could not be reached";
-}
-
-StepFailure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& failure, Kit& kit,
-                      bool strict) {
-  switch (result) {
-    case Result::Done:
-      return {};
-    case Result::BusRefused:
-      if (!strict) return {};
-      return {Failure::Unreachable, RefusedText(notices)};
-    case Result::LinkFailed: {
-      const std::optional<LinkFailure>& why = failure ? failure : kit.Pins().Failure();
-      return {Failure::LinkLost, why ? DescribeLinkFailure(*why, kit.GetDriver().Name()) : kWriteFailedMessage};
-    }
-    case Result::NotBound: {
-      // The binding's own message says which library or entry point is missing.
-      const std::string said = AllTexts(notices);
-      const std::string line = "the " + std::string(kit.GetDriver().Name()) + " driver could not be loaded";
-      return {Failure::Unreachable, said.empty() ? line : said + "\n" + line};
-    }
-    case Result::NotOpened:
-      for (const Notice& notice : notices) {
-        if (notice.message.text != kOpenFailedMessage) continue;
-        const std::string& detail = notice.message.detail;
-        return {Failure::Unreachable, detail.empty() ? notice.message.text : notice.message.text + "\n" + detail};
-      }
-      return {Failure::Unreachable, kOpenFailedMessage};
-    case Result::PowerOff:  // the supply was switched on: only a failure gets here
-      return {Failure::Unreachable, kPowerOffMessage};
-    case Result::VerifyFailed:
-      return {Failure::VerifyFailed, kVerifyFailedMessage};
-    case Result::NoInternalCap:
-      return {Failure::NoTrimCapacitor, OneLine(kNoInternalCapMessage)};
-  }
-  return {Failure::Unreachable, "unknown result"};
+  result.notices = std::move(values.notices);
+  result.refusedCalls = values.refusedCalls;
+  result.config = values.config;
+  result.programmed = values.programmed;
+  result.trim = values.trim;
+  result.trimProgrammed = values.trimProgrammed;
+  result.trimSkipped = values.trimSkipped;
+  return result;
 }
 
 }  // namespace quillon::python

@@ -1,30 +1,15 @@
 #pragma once
-// What an outcome that did not succeed means for a Python script: the
-// exception to raise and its text, in the words quillonctl uses for the
-// same outcome (cli/step_runner.cpp), so a bench log reads alike from
-// either program.
+// A shared step's failure (chip/kit_steps.h) as the module raises it: the
+// exception class for its kind, and its text, which is quillonctl's for
+// the same failure, so a bench log reads alike from either program.
 
-#include <optional>
-#include <string>
-
-#include "chip/kit.h"
-#include "chip/outcome.h"
+#include "chip/kit_steps.h"
 #include "python/kit_session.h"
 
 namespace quillon::python {
 
-struct StepFailure {
-  Failure kind = Failure::None;
-  std::string error;
-};
-
-// Done gives no failure; so does BusRefused (the step went on, its messages
-// say what was refused) unless strict.
-StepFailure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& failure, Kit& kit,
-                      bool strict);
-
-// "the kit refused a bus call (Could not enable Bit-Bang mode.); the chip
-// could not be reached", naming the first message that says what.
-std::string RefusedText(const Notices& notices);
+// The failure for the module; a driver that could not be loaded carries
+// the binding's own messages (which library, which entry point) before it.
+StepResult ResultOf(StepValues values);
 
 }  // namespace quillon::python

@@ -1,6 +1,8 @@
 #include "sim/sim_kit.h"
 
 #include <chrono>
+#include <cstdint>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -132,6 +134,9 @@ KitList SimKit::ListKits() {
     entry.serial = bench_.kits[i].serial;
     entry.description = std::string(kSimKitDescription);
     entry.driver = std::string(Name());
+    // A made-up place: each kit on a port of its own of bus 1.
+    const std::uint8_t port = static_cast<std::uint8_t>(i + 1);
+    entry.usbPath = UsbPathOf(1, std::span(&port, 1));
     list.kits.push_back(std::move(entry));
   }
   return list;

@@ -43,10 +43,10 @@ TEST(Batch, ListShowsEveryKit) {
   const ProgramRun run = Sim({"list"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
-            "index  serial    description              driver  state\n"
-            "0      QSIM0001  DLP-USB245M (simulated)  sim     reachable\n"
-            "1      QSIM0002  DLP-USB245M (simulated)  sim     reachable\n"
-            "2      QSIM0003  DLP-USB245M (simulated)  sim     reachable\n");
+            "index  serial    usb path  description              driver  state\n"
+            "0      QSIM0001  1-1       DLP-USB245M (simulated)  sim     reachable\n"
+            "1      QSIM0002  1-2       DLP-USB245M (simulated)  sim     reachable\n"
+            "2      QSIM0003  1-3       DLP-USB245M (simulated)  sim     reachable\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -56,7 +56,8 @@ TEST(Batch, ListAsJsonLines) {
   const std::vector<Json> kits = JsonLines(run.out);
   ASSERT_EQ(kits.size(), 3u);
   const Json expected = Json::parse(
-      R"j({"index":1,"serial":"QSIM0002","description":"DLP-USB245M (simulated)","driver":"sim",)j"
+      R"j({"index":1,"serial":"QSIM0002","usb_path":"1-2","serial_shared_with":[],)j"
+      R"j("description":"DLP-USB245M (simulated)","driver":"sim",)j"
       R"j("reachable":true,"why_not":null})j");
   EXPECT_EQ(kits[1], expected);
 }
@@ -96,7 +97,13 @@ TEST(Batch, AllWithJsonPrintsOneRecordPerKitInListOrder) {
     EXPECT_EQ(records[i]["verified"], nullptr);
   }
   EXPECT_EQ(records[1]["part"], "ZT7410");
-  EXPECT_EQ(records[1]["before"], Json::parse(R"({"config":21,"trim":null})")) << "a ZT7410 has no trim";
+  EXPECT_EQ(records[1]["before"], Json::parse(R"({"config":21,"counter":"100K","mode":"astable","power":"low",
+      "trip":"standard","trim":null})")) << "a ZT7410 has no trim";
+  EXPECT_EQ(records[1]["usb_path"], "1-2");
+  EXPECT_EQ(records[1]["version"], "quillonctl 1.0.0");
+  EXPECT_EQ(records[1]["settings_file"], nullptr);
+  EXPECT_EQ(records[1]["attempts"], 1);
+  EXPECT_EQ(records[1]["time"].get<std::string>().size(), std::string("2026-12-17T14:30:12Z").size());
   EXPECT_EQ(run.err, "");
 }
 
@@ -137,14 +144,17 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
   for (const Json& record : records) bySerial[record["serial"]] = record;
   ASSERT_EQ(bySerial.size(), 8u);
 
-  // 1K, monostable, low power, low trip: 0x3B; a ZT7410C reads bit 7 set.
+  // 1K, monostable, low power, low trip: 0x3B, with its names beside it,
+  // read back and programmed alike (the part is a field of its own).
+  const Json programmed = Json::parse(R"({"config":59,"counter":"1K","mode":"monostable","power":"low","trip":"low",
+      "trim":null})");
   for (const auto& [serial, record] : bySerial) {
     SCOPED_TRACE(serial);
     EXPECT_EQ(record["part"], "ZT7410C");
     EXPECT_EQ(record["before"]["trim"], 0);
     EXPECT_GE(record["seconds"].get<double>(), 0.0);
     if (serial == "QSIM0003") {
-      EXPECT_EQ(record["before"]["config"], 0x80);
+      EXPECT_EQ(record["before"]["config"], 0x00);
       EXPECT_EQ(record["exit_code"], 1);
       EXPECT_EQ(record["failed_step"], "program");
       EXPECT_EQ(record["programmed"]["config"], nullptr) << "nothing is known to be programmed";
@@ -152,19 +162,20 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
       EXPECT_EQ(record["verified"], nullptr);
       EXPECT_EQ(record["error"], "Error writing data to target. (sim: FT_Write failed (injected, call 900), error 4)");
     } else if (serial == "QSIM0006") {
-      EXPECT_EQ(record["before"]["config"], 0x84);
+      EXPECT_EQ(record["before"]["config"], 0x04);
+      EXPECT_EQ(record["before"]["counter"], "10K");
       EXPECT_EQ(record["exit_code"], 3);
       EXPECT_EQ(record["failed_step"], "program");
-      EXPECT_EQ(record["programmed"]["config"], 0x3B);
-      EXPECT_EQ(record["read_back"]["config"], 0xBF);
+      EXPECT_EQ(record["programmed"], programmed);
+      EXPECT_EQ(record["read_back"]["config"], 0x3F);
       EXPECT_EQ(record["verified"], false);
       EXPECT_EQ(record["error"], "Read data not equal Program data! (programmed 0x3B, read back 0xBF)");
     } else {
-      EXPECT_EQ(record["before"]["config"], 0x80);
+      EXPECT_EQ(record["before"]["config"], 0x00);
       EXPECT_EQ(record["exit_code"], 0);
       EXPECT_EQ(record["failed_step"], nullptr);
-      EXPECT_EQ(record["programmed"]["config"], 0x3B);
-      EXPECT_EQ(record["read_back"]["config"], 0xBB);
+      EXPECT_EQ(record["programmed"], programmed);
+      EXPECT_EQ(record["read_back"], programmed);
       EXPECT_EQ(record["verified"], true);
       EXPECT_EQ(record["error"], nullptr);
     }
@@ -173,9 +184,17 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
             "quillonctl: QSIM0003: program: Error writing data to target. (sim: FT_Write failed (injected, call "
             "900), error 4)\n"
             "quillonctl: QSIM0006: program: Read data not equal Program data! (programmed 0x3B, read back 0xBF)\n");
-  // Not a terminal: a plain line for each change, the last one per kit.
-  EXPECT_NE(run.out.find("QSIM0001: all steps: done\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("QSIM0003: program: failed: Error writing data to target."), std::string::npos);
+  // Not a terminal: a plain line for each change, the last one per kit
+  // with what the chip holds, then the summary.
+  EXPECT_NE(run.out.find("QSIM0001: done, verified: part=ZT7410C counter=1K mode=monostable power=low trip=low "
+                         "trim=0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("QSIM0003: failed (program): Error writing data to target."), std::string::npos);
+  EXPECT_NE(run.out.find("QSIM0006: differs: Read data not equal Program data! (programmed 0x3B, read back 0xBF)"),
+            std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("\n8 kits: 6 verified, 1 differs, 1 failed; not verified: QSIM0003, QSIM0006\n"))
+      << run.out;
   EXPECT_EQ(run.out.find("\033["), std::string::npos) << "no cursor movement off a terminal";
 }
 
@@ -187,15 +206,88 @@ TEST_F(BatchReport, AsCsv) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0],
-            "index,serial,part,before_config,before_trim,programmed_config,programmed_trim,read_back_config,"
-            "read_back_trim,verified,exit_code,failed_step,error,seconds");
+            "index,serial,usb_path,part,before_config,before_counter,before_mode,before_power,before_trip,before_trim,"
+            "programmed_config,programmed_counter,programmed_mode,programmed_power,programmed_trip,programmed_trim,"
+            "read_back_config,read_back_counter,read_back_mode,read_back_power,read_back_trip,read_back_trim,"
+            "verified,exit_code,failed_step,error,seconds,time,version,settings_file,backup,dry_run,attempts");
   // The records come in the order the kits finished: each found by its index.
   std::map<std::string, std::string> byIndex;
   for (std::size_t i = 1; i < lines.size(); ++i) byIndex[lines[i].substr(0, lines[i].find(','))] = lines[i];
   ASSERT_EQ(byIndex.size(), 8u);
-  EXPECT_EQ(byIndex["0"].rfind("0,QSIM0001,ZT7410C,128,0,59,,187,,yes,0,,,", 0), 0u) << byIndex["0"];
-  EXPECT_EQ(byIndex["2"].rfind("2,QSIM0003,ZT7410C,128,0,,,,,,1,program,\"Error writing data to target. (sim: "
-                               "FT_Write failed (injected, call 900), error 4)\",", 0), 0u) << byIndex["2"];
+  EXPECT_EQ(byIndex["0"].rfind("0,QSIM0001,1-1,ZT7410C,0,1,astable,micro,standard,0,59,1K,monostable,low,low,,"
+                               "59,1K,monostable,low,low,,yes,0,,,",
+                               0),
+            0u)
+      << byIndex["0"];
+  EXPECT_EQ(byIndex["2"].rfind("2,QSIM0003,1-3,ZT7410C,0,1,astable,micro,standard,0,,,,,,,,,,,,,,1,program,"
+                               "\"Error writing data to target. (sim: FT_Write failed (injected, call 900), error 4)\",",
+                               0),
+            0u)
+      << byIndex["2"];
+  EXPECT_NE(byIndex["0"].find(",quillonctl 1.0.0,,,no,1"), std::string::npos) << byIndex["0"];
+}
+
+// A plain batch read shows what each kit holds, then the summary.
+TEST(Batch, AReadShowsEachKitsValues) {
+  const ProgramRun run = Sim({"--all", "read"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("QSIM0001: done: part=ZT7410C counter=1 mode=astable power=micro trip=standard trim=0\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("QSIM0002: done: part=ZT7410 counter=100K mode=astable power=low trip=standard\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n3 kits: 3 done\n")) << run.out;
+}
+
+// --retry runs a kit that could not be reached again (its refused pin read
+// was a passing fault); a kit that answered wrongly is not retried.
+TEST(Batch, RetryRunsTheUnreachedKitsAgain) {
+  const Args batch = {"--sim-kit", "QSIM0002,fail-pin-read=3", "--sim-kit", "QSIM0003,stuck=0x08:0", "--all", "--json",
+                      "program", "--mode", "monostable"};
+  const ProgramRun once = Sim(batch);
+  EXPECT_EQ(once.exitCode, 1);
+  Args retried = batch;
+  retried.insert(retried.begin(), {"--retry", "2"});
+  const ProgramRun run = Sim(retried);
+  EXPECT_EQ(run.exitCode, 3) << "the worst left: the kit that differs\n" << run.err;
+  const std::vector<Json> records = JsonLines(run.out);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0]["attempts"], 1);
+  EXPECT_EQ(records[1]["attempts"], 2);
+  EXPECT_EQ(records[1]["exit_code"], 0);
+  EXPECT_EQ(records[1]["verified"], true);
+  EXPECT_EQ(records[2]["attempts"], 1) << "a read-back that differs is no reason to retry";
+  EXPECT_EQ(records[2]["exit_code"], 3);
+}
+
+// Every kit of a batch is backed up before its first write, by its serial
+// number; a dry run writes nothing and backs nothing up.
+TEST_F(BatchReport, EveryKitIsBackedUpBeforeItsFirstWrite) {
+  fs::create_directories(dir_ / "backups");
+  const Args program = {"--driver", "sim", "--sim-no-wait", "--sim-kits", "3", "--sim-config", "0x05",
+                        "--backup", File("backups"), "--all", "--json", "program", "--counter", "1M"};
+  Args dry = program;
+  dry.insert(dry.begin(), "--dry-run");
+  const ProgramRun dryRun = RunProgram(QUILLONCTL, dry);
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err;
+  EXPECT_TRUE(fs::is_empty(dir_ / "backups"));
+  for (const Json& record : JsonLines(dryRun.out)) {
+    EXPECT_EQ(record["dry_run"], true);
+    EXPECT_EQ(record["programmed"]["config"], nullptr);
+    EXPECT_EQ(record["backup"], nullptr);
+  }
+
+  const ProgramRun run = RunProgram(QUILLONCTL, program);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const Json& record : JsonLines(run.out)) {
+    const std::string backup = record["backup"];
+    EXPECT_EQ(fs::path(backup).filename().string().rfind(record["serial"].get<std::string>() + "-", 0), 0u) << backup;
+    EXPECT_EQ(Json::parse(Slurp(backup))["counter"], "100K");
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_ / "backups")) ++files;
+  EXPECT_EQ(files, 3u);
 }
 
 // The progress lines on a terminal: one per kit, rewritten in place.
@@ -223,7 +315,8 @@ TEST(BatchReportLines, CsvQuotesWhatNeedsIt) {
   record.serial = "A,1";
   record.error = "say \"no\"\nand stop";
   record.exitCode = 1;
-  EXPECT_EQ(cli::FormatCsvLine(record), "0,\"A,1\",,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000\n");
+  EXPECT_EQ(cli::FormatCsvLine(record),
+            "0,\"A,1\",,,,,,,,,,,,,,,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000,,,,,no,1\n");
 }
 
 // Text a spreadsheet would take for a formula is written as text.
@@ -244,25 +337,49 @@ TEST(BatchReportLines, CsvTextThatLooksLikeAFormulaStaysText) {
     cli::KitRecord record;
     record.serial = c.serial;
     record.before.trim = -12;  // a number stays a number
-    EXPECT_EQ(cli::FormatCsvLine(record), "0," + c.cell + ",,,-12,,,,,,0,,,0.000\n") << c.serial;
+    EXPECT_EQ(cli::FormatCsvLine(record), "0," + c.cell + ",,,,,,,,-12,,,,,,,,,,,,,,0,,,0.000,,,,,no,1\n") << c.serial;
   }
   cli::KitRecord failed;
   failed.exitCode = 1;
   failed.failedStep = "open";
   failed.error = "-1 kits";
-  EXPECT_EQ(cli::FormatCsvLine(failed), "0,,,,,,,,,,1,open,\"'-1 kits\",0.000\n");
+  EXPECT_EQ(cli::FormatCsvLine(failed), "0,,,,,,,,,,,,,,,,,,,,,,,1,open,\"'-1 kits\",0.000,,,,,no,1\n");
 }
 
 // A kit's USB strings reach the terminal with control characters escaped;
 // JSON takes any bytes.
+// Clone boards that share a serial number: each names the others, with the
+// way to choose one; JSON gives their indexes.
+TEST(KitListing, MarksTheKitsThatShareASerialNumber) {
+  KitList list;
+  list.kits.push_back({0, "CLONE", "DLP-USB245M", "libftdi", true, {}, {}, "1-1"});
+  list.kits.push_back({1, "OWN", "DLP-USB245M", "libftdi", true, {}, {}, "1-2"});
+  list.kits.push_back({2, "CLONE", "DLP-USB245M", "libftdi", false, {}, "held", "1-3.1"});
+  list.kits.push_back({3, "CLONE", "DLP-USB245M", "libftdi", true, {}, {}, "1-3.2"});
+  EXPECT_EQ(cli::FormatKitListText(list),
+            "index  serial  usb path  description  driver   state\n"
+            "0      CLONE   1-1       DLP-USB245M  libftdi  reachable; serial number shared with index 2, 3: "
+            "choose by --usb-path or --index\n"
+            "1      OWN     1-2       DLP-USB245M  libftdi  reachable\n"
+            "2      CLONE   1-3.1     DLP-USB245M  libftdi  not reachable: held; serial number shared with index 0, 3: "
+            "choose by --usb-path or --index\n"
+            "3      CLONE   1-3.2     DLP-USB245M  libftdi  reachable; serial number shared with index 0, 2: "
+            "choose by --usb-path or --index\n");
+  const std::vector<Json> kits = JsonLines(cli::FormatKitListJson(list));
+  ASSERT_EQ(kits.size(), 4u);
+  EXPECT_EQ(kits[0]["serial_shared_with"], Json::parse("[2,3]"));
+  EXPECT_EQ(kits[1]["serial_shared_with"], Json::parse("[]"));
+  EXPECT_EQ(kits[3]["usb_path"], "1-3.2");
+}
+
 TEST(KitListing, ShowsUsbStringsWithTheirControlCharactersEscaped) {
   KitList list;
-  list.kits.push_back({0, "\x1b]0;owned\x07", "DLP\xc2\x9b" "2J", "libftdi", true, {}, {}});
-  list.kits.push_back({1, "BAD\xff", "", "libftdi", false, {}, "held by \x1b[5m"});
+  list.kits.push_back({0, "\x1b]0;owned\x07", "DLP\xc2\x9b" "2J", "libftdi", true, {}, {}, "1-\x1b"});
+  list.kits.push_back({1, "BAD\xff", "", "libftdi", false, {}, "held by \x1b[5m", ""});
   EXPECT_EQ(cli::FormatKitListText(list),
-            "index  serial            description  driver   state\n"
-            "0      \\x1B]0;owned\\x07  DLP\\u009B2J  libftdi  reachable\n"
-            "1      BAD\\xFF           -            libftdi  not reachable: held by \\x1B[5m\n");
+            "index  serial            usb path  description  driver   state\n"
+            "0      \\x1B]0;owned\\x07  1-\\x1B    DLP\\u009B2J  libftdi  reachable\n"
+            "1      BAD\\xFF           -         -            libftdi  not reachable: held by \\x1B[5m\n");
   const std::string json = cli::FormatKitListJson(list);
   EXPECT_EQ(json.find('\x1b'), std::string::npos);
   EXPECT_NE(json.find("\"serial\":\"BAD\xef\xbf\xbd\""), std::string::npos) << json;

@@ -50,7 +50,7 @@ TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
   std::string names;
   for (const DriverRow& row : DriverTable()) names += std::string(names.empty() ? "" : " ") + std::string(row.name);
   const std::string completion = Slurp(QUILLONCTL_COMPLETION);
-  const std::regex drivers(R"re(--driver\) COMPREPLY=\(\$\(compgen -W "([^"]*)")re");
+  const std::regex drivers(R"re(--driver\) values="([^"]*)")re");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(completion, match, drivers));
   std::set<std::string> offered, table;

@@ -167,7 +167,7 @@ TEST_F(KeptFiles, AReportCutShortByAFullDiskKeepsItsRecordsBeside) {
   Write("report.jsonl", kOldReport);
   StartedProgram started(QUILLONCTL, In(With(kSim, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl",
                                                     "read"})),
-                         FileSizeLimit(400));
+                         FileSizeLimit(1000));  // one record of three
   const ProgramRun run = started.Wait(kGuardSeconds);
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);

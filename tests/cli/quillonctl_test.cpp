@@ -193,13 +193,19 @@ TEST_F(Quillonctl, JsonGivesOneObjectPerStepWithNamesAndNumbers) {
   for (std::string line; std::getline(lines, line);) steps.push_back(Json::parse(line));
   ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[0], Json::parse(R"({"step":"power","level":"on","level_code":1})"));
+  // The configuration is its 7-bit value, as programmed; the part is a field of its own.
   EXPECT_EQ(steps[1], Json::parse(R"({"step":"read","part":"ZT7410C","part_code":1,"counter":"1K","counter_code":3,
-      "mode":"astable","mode_code":0,"power":"micro","power_code":0,"trip":"standard","trip_code":0,"config":131})"));
-  EXPECT_EQ(steps[2], Json::parse(R"({"step":"trim","trim":12,"trim_code":139,"verified":true})"));
+      "mode":"astable","mode_code":0,"power":"micro","power_code":0,"trip":"standard","trip_code":0,"config":3})"));
+  // A step that writes says what the chip held before it.
+  EXPECT_EQ(steps[2], Json::parse(R"({"step":"trim","trim":12,"trim_code":139,"verified":true,
+      "before":{"part":"ZT7410C","config":3,"counter":"1K","mode":"astable","power":"micro","trip":"standard",
+      "trim":0}})"));
   EXPECT_EQ(steps[3], Json::parse(R"({"step":"trim read","trim":12,"trim_code":139})"));
   EXPECT_EQ(steps[4], Json::parse(R"({"step":"program","part":"ZT7410C","part_code":1,"counter":"1K",
       "counter_code":3,"mode":"monostable","mode_code":1,"power":"micro","power_code":0,"trip":"standard",
-      "trip_code":0,"config":139,"programmed":11,"verified":true})"));
+      "trip_code":0,"config":11,"programmed":11,"verified":true,
+      "before":{"part":"ZT7410C","config":3,"counter":"1K","mode":"astable","power":"micro","trip":"standard",
+      "trim":12}})"));
   EXPECT_EQ(steps[5], Json::parse(R"({"step":"trig","level":"pulse","level_code":1})"));
 }
 
@@ -207,7 +213,8 @@ TEST_F(Quillonctl, JsonReportsAFailedStepWithItsExitCode) {
   const ProgramRun run = Sim({"--json", "--sim-part", "ZT7410", "trim", "5"});
   EXPECT_EQ(run.exitCode, 4);
   EXPECT_EQ(Json::parse(run.out), Json::parse(R"({"step":"trim","error":"Device has no 'C' suffix for internal CAP.",
-      "exit_code":4})"));
+      "exit_code":4,"before":{"part":"ZT7410","config":0,"counter":"1","mode":"astable","power":"micro",
+      "trip":"standard","trim":null}})"));
 }
 
 TEST_F(Quillonctl, SettingsTravelFromOneChipToAnother) {
@@ -263,8 +270,8 @@ void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 const char* const kSeeHelp = "\n(quillonctl --help lists the steps and options)\n";
 
 const BadInputCase kBadInputCases[] = {
-    {"UnknownStep", {"read", "erase"}, std::string("quillonctl: unknown step 'erase' (read, program, trim, power, "
-                                                   "reset, trig or list)") + kSeeHelp},
+    {"UnknownStep", {"read", "erase"}, std::string("quillonctl: unknown step 'erase' (read, program, verify, trim, "
+                                                   "power, reset, trig, run or list)") + kSeeHelp},
     {"UnknownValue", {"read", "program", "--counter", "2K"},
      std::string("quillonctl: option '--counter': unknown value '2K' (1, 10, 100, 1K, 10K, 100K or 1M)") + kSeeHelp},
     {"TrimOutOfRange", {"power", "on", "trim", "-128"},

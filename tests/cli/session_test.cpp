@@ -86,7 +86,7 @@ cli::KitRecord RunOneKitBatch(const SimKitOptions& kit, int* bitModes = nullptr)
     if (bitModes != nullptr && made != nullptr) *bitModes = made->Counts().bitModes;
   };
   cli::BatchProgress progress(nullptr, {kit.serial}, false);
-  return cli::RunBatch({{0, kit.serial}}, plan, progress).at(0);
+  return cli::RunBatch({{0, kit.serial, kit.serial, "1-1", kit.serial}}, plan, progress).at(0);
 }
 
 SimKitOptions RefusingBitModeSetting(int at) {
@@ -152,6 +152,52 @@ TEST(OpenFailure, ShowsSerialNumbersWithTheirControlCharactersEscaped) {
   EXPECT_EQ(detail,
             "No kit with the serial number ASK\\x07 is attached.\n"
             "The kits attached: QSIM\\x1B[2J, QSIM\\u009B0m (index 0 to 1).");
+}
+
+// Clone boards with one serial number: that serial opens neither (naming
+// both), their USB paths tell them apart.
+TEST(OpenFailure, ASerialTwoKitsShareOpensNeitherAndAPathOpensOne) {
+  ManualClock clock;
+  SimBench bench;
+  bench.kits.resize(3);
+  bench.kits[0].serial = "CLONE";
+  bench.kits[1].serial = "OWN";
+  bench.kits[2].serial = "CLONE";
+  bench.kits[2].internalCap = false;
+  struct Case {
+    KitSelector selector;
+    std::string detail;  // empty: opens
+    int opened = -1;     // the kit it opened
+  };
+  KitSelector shared, byPath, nowhere, own;
+  shared.serial = "CLONE";
+  byPath.usbPath = "1-3";
+  nowhere.usbPath = "2-1";
+  own.serial = "OWN";
+  const Case cases[] = {
+      {shared,
+       "The kits with the index 0 and 2 share the serial number CLONE (USB paths 1-1 and 1-3).\n"
+       "Choose one of them by its index or its USB path."},
+      {nowhere, "No kit is attached at the USB path 2-1.\nThe kits attached: CLONE at 1-1, OWN at 1-2, CLONE at 1-3."},
+      {byPath, "", 2},
+      {own, "", 1},
+  };
+  for (const Case& c : cases) {
+    SimKit sim(bench, clock);
+    Kit kit(sim, clock);
+    const Outcome<> open = kit.Open(c.selector);
+    std::string detail;
+    for (const Notice& notice : open.notices) detail += notice.message.detail;
+    EXPECT_EQ(detail, c.detail);
+    if (c.detail.empty()) {
+      EXPECT_EQ(open.result, Result::Done);
+      EXPECT_EQ(sim.Current(), c.opened);
+    } else {
+      EXPECT_EQ(open.result, Result::NotOpened);
+      EXPECT_EQ(sim.Counts().opens, 0) << "no kit opened";
+    }
+    kit.Close();
+  }
 }
 
 }  // namespace

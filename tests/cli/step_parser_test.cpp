@@ -39,6 +39,14 @@ const StepCase kStepCases[] = {
     {{"power", "off", "power", "on", "read"}, "power off | power on | read"},
     {{"power", "off", "reset", "lo"}, "power off | reset lo"},
     {{"--json", "read", "--driver", "sim", "trim", "read"}, "read | trim read"},
+    {{"verify", "--from", "b.json"}, "verify --from b.json"},
+    {{"verify", "--trip=LOW", "--counter", "1k"}, "verify --counter 1K --trip low"},
+    {{"program", "--counter", "1K", "run", "30s", "verify", "--counter", "1K"},
+     "program --counter 1K | run 30s | verify --counter 1K"},
+    {{"run"}, "run"},
+    {{"power", "on", "run", "500ms", "run", "5m", "run", "2h", "run", "90"},
+     "power on | run 500ms | run 5m | run 2h | run 90"},
+    {{"power", "off", "run", "1s"}, "power off | run 1s"},
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) {
@@ -62,7 +70,7 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {{}, "no step given (see --help)"},
-    {{"rd"}, "unknown step 'rd' (read, program, trim, power, reset, trig or list)"},
+    {{"rd"}, "unknown step 'rd' (read, program, verify, trim, power, reset, trig, run or list)"},
     {{"trim"}, "step 'trim' needs a value"},
     {{"trim", "128"}, "step 'trim': 128 is outside -127..127"},
     {{"trim", "-128"}, "step 'trim': -128 is outside -127..127"},
@@ -80,7 +88,7 @@ const ErrorCase kErrorCases[] = {
     {{"program", "--mode", "astable", "--mode", "monostable"}, "option '--mode' is given twice for one 'program'"},
     {{"program", "--from", "a.json", "--counter", "1"},
      "step 'program': '--from' takes every field from the file; give no --counter, --mode, --power or --trip with it"},
-    {{"read", "--counter", "1"}, "option '--counter' belongs after the step 'program'"},
+    {{"read", "--counter", "1"}, "option '--counter' belongs after the step 'program' or 'verify'"},
     {{"--save", "x.json", "read"}, "option '--save' belongs after the step 'read'"},
     {{"read", "--save", "a", "--save", "b"}, "option '--save' is given twice for one 'read'"},
     {{"read", "--bogus"}, "unknown option '--bogus'"},
@@ -100,7 +108,10 @@ const ErrorCase kErrorCases[] = {
      "step 'read' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
     {{"power", "off", "trim", "3"},
      "step 'trim 3' needs the supply on, but an earlier 'power off' switched it off (add 'power on' before it)"},
-    {{"--all", "--device", "A", "read"}, "option '--all' takes every kit; give no '--device' or '--index' with it"},
+    {{"--all", "--device", "A", "read"},
+     "option '--all' takes every kit; give no '--device', '--index' or '--usb-path' with it"},
+    {{"--all", "--usb-path", "1-2", "read"},
+     "option '--all' takes every kit; give no '--device', '--index' or '--usb-path' with it"},
     {{"--report", "r.jsonl", "read"}, "options '--report' and '--report-format' belong to '--all'"},
     {{"--all", "--report-format", "csv", "read"}, "option '--report-format' needs '--report FILE'"},
     {{"--all", "--report", "r", "--report-format", "xml", "read"},
@@ -110,8 +121,30 @@ const ErrorCase kErrorCases[] = {
     {{"--driver", "sim", "--sim-kits", "2", "--sim-state", "s.json", "read"},
      "option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or '--sim-kit'"},
     {{"list", "read"}, "'list' takes no steps"},
-    {{"--index", "1", "list"}, "'list' shows every kit; give no '--all', '--device' or '--index' with it"},
+    {{"--index", "1", "list"}, "'list' shows every kit; give no '--all', '--device', '--index' or '--usb-path' with it"},
     {{"--quiet", "list"}, "'list' prints the kits; '--quiet' would leave nothing"},
+    {{"verify"}, "step 'verify' needs --from FILE or at least one of --counter, --mode, --power, --trip"},
+    {{"verify", "--from", "a.json", "--mode", "astable"},
+     "step 'verify': '--from' compares every field of the file; give no --counter, --mode, --power or --trip with it"},
+    {{"verify", "--counter", "1", "--counter", "10"}, "option '--counter' is given twice for one 'verify'"},
+    {{"verify", "--from", "a", "--from", "b"}, "option '--from' is given twice for one 'verify'"},
+    {{"run", "read"},
+     "step 'run' without a time lasts until Ctrl+C, which ends the session, so 'read' would never run: give 'run' a "
+     "time (run 30s) or put it last"},
+    {{"run", "30x"}, "step 'run': '30x' is not a time from 1ms to 168h, such as 500ms, 30s, 5m or 2h (a number "
+                     "alone is seconds)"},
+    {{"run", "0s"}, "step 'run': '0s' is not a time from 1ms to 168h, such as 500ms, 30s, 5m or 2h (a number alone "
+                    "is seconds)"},
+    {{"run", "169h"}, "step 'run': '169h' is not a time from 1ms to 168h, such as 500ms, 30s, 5m or 2h (a number "
+                      "alone is seconds)"},
+    {{"--retry", "2", "read"}, "option '--retry' belongs to '--all': it runs a batch's unreached kits again"},
+    {{"--all", "--retry", "0", "read"}, "option '--retry': '0' is not a whole number from 1 to 10"},
+    {{"--all", "--retry", "11", "read"}, "option '--retry': '11' is not a whole number from 1 to 10"},
+    {{"--all", "--retry", "0x2", "read"}, "option '--retry': '0x2' is not a whole number from 1 to 10"},
+    {{"--backup=", "read"}, "option '--backup' needs a folder"},
+    {{"--log", "", "read"}, "option '--log' needs a file name"},
+    {{"--dry-run=yes", "read"}, "option '--dry-run' takes no value"},
+    {{"--verbose=2", "read"}, "option '--verbose' takes no value"},
     // A bad word late on the line stops the whole line.
     {{"read", "program", "--counter", "1K", "trim", "300"}, "step 'trim': 300 is outside -127..127"},
 };
@@ -180,6 +213,21 @@ TEST(CliOptions, TakesEveryOptionAnywhereOnTheLine) {
   EXPECT_EQ(i.options.tracePath, "t.vcd");
   EXPECT_TRUE(i.options.json);
   EXPECT_FALSE(i.options.quiet);
+}
+
+TEST(CliOptions, TakesTheBenchOptions) {
+  const Invocation i = ParseInvocation({"-v", "--dry-run", "--backup", "backups", "--log=q.log", "--all", "--retry",
+                                        "3", "program", "--counter", "1K"});
+  ASSERT_EQ(i.action, Invocation::Action::Run) << i.error;
+  EXPECT_TRUE(i.options.verbose);
+  EXPECT_TRUE(i.options.dryRun);
+  EXPECT_EQ(i.options.backupDir, "backups");
+  EXPECT_EQ(i.options.logPath, "q.log");
+  EXPECT_EQ(i.options.retry, 3);
+  EXPECT_TRUE(ParseInvocation({"read", "--verbose"}).options.verbose);
+  const Invocation run = ParseInvocation({"run", "2m"});
+  ASSERT_EQ(run.action, Invocation::Action::Run) << run.error;
+  EXPECT_EQ(std::get<RunStep>(run.steps.at(0)).duration, std::chrono::minutes(2));
 }
 
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse) {

@@ -32,6 +32,7 @@ inline std::vector<std::string> KitOptionWords(const KitOptions& o) {
   if (!o.tracePath.empty()) words.push_back("--trace=" + o.tracePath);
   if (o.kit.BySerial()) words.push_back("--device=" + o.kit.serial);
   if (o.indexGiven) words.insert(words.end(), {"--index", std::to_string(o.kit.index)});
+  if (o.kit.ByUsbPath()) words.push_back("--usb-path=" + o.kit.usbPath);
   for (const auto& [key, value] : KeyValues(o.sim.base)) words.insert(words.end(), {"--sim-" + key, value});
   if (o.sim.kits != 0) words.insert(words.end(), {"--sim-kits", std::to_string(o.sim.kits)});
   for (const SimKitText& kit : o.sim.named) {
@@ -56,6 +57,7 @@ inline void CheckKitChoice(const KitOptions& o) {
   FUZZ_CHECK(FindDriver(o.driver) != nullptr);
   FUZZ_CHECK(o.firstSimOption.empty() || o.driver == "sim");
   FUZZ_CHECK(!(o.indexGiven && o.kit.BySerial()));
+  FUZZ_CHECK(!o.kit.ByUsbPath() || (!o.indexGiven && !o.kit.BySerial() && IsUsbPath(o.kit.usbPath)));
   FUZZ_CHECK(o.kit.index >= 0 && o.kit.index <= 255 && (o.indexGiven || o.kit.index == 0));
   FUZZ_CHECK(o.sim.latencyMicros >= 0 && o.sim.latencyMicros <= 1'000'000);
   FUZZ_CHECK(o.sim.kits >= 0 && o.sim.kits <= 64);

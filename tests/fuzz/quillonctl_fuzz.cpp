@@ -1,13 +1,15 @@
 // quillonctl's command line: any words give exactly one of run, help,
 // version or an error; a call that runs holds only valid values (a driver
 // of the table, trims within -127..127, register values within their bits,
-// at most 64 simulated kits, a program step with either a file or fields)
+// at most 64 simulated kits, a program or verify step with either a file or
+// fields, a run without a time only as the last step)
 // and reads back the same when written out afresh; a whole number it
 // accepts reads back as itself.
 //
 // Input: the words, separated by zero bytes.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,6 +65,18 @@ std::vector<std::string> Words(const Step& step) {
                    words = {pin.pin == Pin::ResetB ? "reset" : "trig",
                             pin.action == PinAction::High ? "hi" : pin.action == PinAction::Low ? "lo" : "pulse"};
                  },
+                 [&](const VerifyStep& verify) {
+                   words = {"verify"};
+                   AddField(words, "--counter", verify.counter);
+                   AddField(words, "--mode", verify.mode);
+                   AddField(words, "--power", verify.power);
+                   AddField(words, "--trip", verify.trip);
+                   if (!verify.fromPath.empty()) words.insert(words.end(), {"--from", verify.fromPath});
+                 },
+                 [&](const RunStep& run) {
+                   words = {"run"};
+                   if (run.duration) words.push_back(std::to_string(run.duration->count()) + "ms");
+                 },
              },
              step);
   return words;
@@ -85,6 +99,11 @@ std::vector<std::string> WrittenOut(const Invocation& call) {
   if (o.reportFormat == ReportFormat::Csv) words.push_back("--report-format=csv");
   if (!o.simStatePath.empty()) words.insert(words.end(), {"--sim-state", o.simStatePath});
   if (o.simNoWait) words.push_back("--sim-no-wait");
+  if (o.dryRun) words.push_back("--dry-run");
+  if (o.verbose) words.push_back("-v");
+  if (!o.backupDir.empty()) words.insert(words.end(), {"--backup", o.backupDir});
+  if (!o.logPath.empty()) words.push_back("--log=" + o.logPath);
+  if (o.retry > 0) words.insert(words.end(), {"--retry", std::to_string(o.retry)});
   if (call.action == Invocation::Action::List) words.push_back("list");
   for (const Step& step : call.steps) {
     const std::vector<std::string> stepWords = Words(step);
@@ -112,14 +131,23 @@ void CheckValid(const Invocation& call) {
   FUZZ_CHECK(!anySim || !o.firstSimOption.empty());
   FUZZ_CHECK(o.simStatePath.empty() || !o.sim.SeveralKits());
 
+  FUZZ_CHECK(o.retry == 0 || (o.all && o.retry <= 10));
   bool supplyOn = true;
   for (const Step& step : call.steps) {
+    if (const auto* run = std::get_if<RunStep>(&step)) {
+      FUZZ_CHECK(run->duration || &step == &call.steps.back());
+      FUZZ_CHECK(!run->duration || (run->duration->count() > 0 && *run->duration <= std::chrono::hours(168)));
+      continue;  // its words give the time in milliseconds, not as written
+    }
     FUZZ_CHECK(DescribeStep(step) == Joined(Words(step)));
     if (const auto* trim = std::get_if<TrimStep>(&step)) {
       FUZZ_CHECK(trim->value >= kTrimMin && trim->value <= kTrimMax);
     }
     if (const auto* program = std::get_if<ProgramStep>(&step)) {
       FUZZ_CHECK(program->fromPath.empty() != !program->AnyFieldGiven());
+    }
+    if (const auto* verify = std::get_if<VerifyStep>(&step)) {
+      FUZZ_CHECK(verify->fromPath.empty() != !verify->AnyFieldGiven());
     }
     if (const auto* power = std::get_if<PowerStep>(&step)) supplyOn = power->on;
     const bool needsSupply = !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step);

@@ -384,7 +384,7 @@ TEST(D2xxKitList, OpensBySerialNumberThroughOpenEx) {
   ManualClock clock;
   Kit kit(driver, clock);
   ASSERT_TRUE(kit.Bind().Succeeded());
-  const Outcome<FT_STATUS> open = kit.OpenDevice({0, "FTQ00001"});
+  const Outcome<FT_STATUS> open = kit.OpenDevice(KitSelector::WithSerial("FTQ00001"));
   EXPECT_EQ(open.result, Result::Done);
   EXPECT_EQ(open.value, FT_OK);
   EXPECT_EQ(fake.Log(), "FT_OpenEx FTQ00001 1;");
@@ -398,7 +398,7 @@ TEST(D2xxKitList, AnUnknownSerialNamesTheKitsThere) {
   ManualClock clock;
   Kit kit(driver, clock);
   ASSERT_TRUE(kit.Bind().Succeeded());
-  const Outcome<FT_STATUS> open = kit.OpenDevice({0, "FTQ99999"});
+  const Outcome<FT_STATUS> open = kit.OpenDevice(KitSelector::WithSerial("FTQ99999"));
   EXPECT_EQ(open.result, Result::NotOpened);
   EXPECT_EQ(open.value, FT_DEVICE_NOT_FOUND);
   EXPECT_EQ(open.notices.List(),

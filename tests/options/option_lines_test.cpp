@@ -53,6 +53,7 @@ std::string Choice(const KitOptions& options, const MadeDriver& made) {
   std::string text = options.driver;
   if (options.kit.BySerial()) text += " device " + options.kit.serial;
   if (options.indexGiven) text += " index " + std::to_string(options.kit.index);
+  if (options.kit.ByUsbPath()) text += " usb-path " + options.kit.usbPath;
   if (!options.tracePath.empty()) text += " trace " + options.tracePath;
   if (made.sim == nullptr) return text;
   text += ":";
@@ -117,6 +118,9 @@ void PrintTo(const Line& line, std::ostream* os) {
 }
 
 const std::string kStuck = "is not MASK:VALUE, MASK from 1 to 127 and VALUE from 0 to 127 (for example 0x08:0)";
+const std::string kUsbPath =
+    "is not a USB path: give the bus and the ports as quillonctl list shows them (1-4 or 1-4.2), or a D2XX "
+    "location id (0x2114)";
 const std::string kSerial = "a simulated kit needs a serial number first (up to 15 characters, no blanks, ',' or '=')";
 
 // "QSIM0001 ZT7410C | QSIM0002 ZT7410C | ..."
@@ -167,6 +171,12 @@ std::vector<Line> Lines() {
        "sim: " + NumberedKits(63) + " | QSIM0064 ZT7410C trim=3"},
       {{"--driver", "sim", "--sim-latency-us", "1000"}, "sim: 1000 us per call: QSIM0001 ZT7410C"},
       {{"--driver", "sim", "--sim-latency-us", "0", "--sim-kits", "1"}, "sim: QSIM0001 ZT7410C"},
+
+      {{"--driver", "libftdi", "--usb-path", "1-4.2"}, "libftdi usb-path 1-4.2"},
+      {{"--usb-path=3-1.255.7.1.2.3.4", "--driver=libftdi"}, "libftdi usb-path 3-1.255.7.1.2.3.4"},
+      {{"--driver", "d2xx", "--usb-path", "0x2114"}, "d2xx usb-path 0x2114"},
+      {{"--driver", "sim", "--sim-kits", "2", "--usb-path", "1-2"},
+       "sim usb-path 1-2: QSIM0001 ZT7410C | QSIM0002 ZT7410C"},
 
       // Help and version win wherever they stand.
       {{"--driver", "sim", "--help"}, "help"},
@@ -230,6 +240,18 @@ std::vector<Line> Lines() {
        "error: option '--sim-kit': kit 'A': unknown key 'colour' (part, config, trim, fail-write, fail-pin-read, "
        "stuck or flicker)"},
       {{"--frobnicate"}, "error: unknown option '--frobnicate'"},
+      {{"--usb-path", "1"}, "error: option '--usb-path': '1' " + kUsbPath},
+      {{"--usb-path", "1-"}, "error: option '--usb-path': '1-' " + kUsbPath},
+      {{"--usb-path", "1-0"}, "error: option '--usb-path': '1-0' " + kUsbPath},
+      {{"--usb-path", "01-2"}, "error: option '--usb-path': '01-2' " + kUsbPath},
+      {{"--usb-path", "1-2."}, "error: option '--usb-path': '1-2.' " + kUsbPath},
+      {{"--usb-path", "1-256"}, "error: option '--usb-path': '1-256' " + kUsbPath},
+      {{"--usb-path", "1-1.2.3.4.5.6.7.8"}, "error: option '--usb-path': '1-1.2.3.4.5.6.7.8' " + kUsbPath},
+      {{"--usb-path", "1:2"}, "error: option '--usb-path': '1:2' " + kUsbPath},
+      {{"--usb-path", " 1-2"}, "error: option '--usb-path': ' 1-2' " + kUsbPath},
+      {{"--usb-path", "0x"}, "error: option '--usb-path': '0x' " + kUsbPath},
+      {{"--usb-path", "0x123456789"}, "error: option '--usb-path': '0x123456789' " + kUsbPath},
+      {{"--usb-path="}, "error: option '--usb-path': '' " + kUsbPath},
       // A bad value is named before what the options say together.
       {{"--sim-trim", "500"}, "error: option '--sim-trim': '500' is not a whole number from -127 to 127"},
       {{"--driver", "sim", "--sim-part", "ZT7410", "--device", "A", "--index", "x"},
@@ -238,6 +260,10 @@ std::vector<Line> Lines() {
       // Refused: options that do not go together.
       {{"--device", "A", "--index", "1"}, "error: options '--device' and '--index' exclude each other"},
       {{"--index", "0", "--device", "A"}, "error: options '--device' and '--index' exclude each other"},
+      {{"--usb-path", "1-2", "--device", "A"},
+       "error: option '--usb-path' chooses the kit by itself; give no '--device' or '--index' with it"},
+      {{"--index", "0", "--usb-path", "1-2"},
+       "error: option '--usb-path' chooses the kit by itself; give no '--device' or '--index' with it"},
       {{"--sim-part", "ZT7410"}, "error: option '--sim-part' applies to '--driver sim' only"},
       {{"--driver", "d2xx", "--sim-kits", "2", "--sim-part", "ZT7410"},
        "error: option '--sim-kits' applies to '--driver sim' only"},

@@ -92,6 +92,19 @@ def test_save_writes_quillonctls_settings_file_and_program_from_programs_it(open
     assert (state.serial, state.config, state.trim) == ("QSIM0002", 0xBA, -40)
 
 
+def test_a_chip_with_bit_6_set_comes_back_from_its_own_settings_file(open_kit, tmp_path):
+    # Counter code 7 and the unused bit 6, as a blank chip reads: the file
+    # keeps both, and programming it back restores every bit.
+    kit = open_kit(sim={"config": 0x7F, "trim": -3})
+    path = tmp_path / "chip.json"
+    kit.save(path)
+    saved = json.loads(path.read_text())
+    assert (saved["counter"], saved["bit6"]) == ("none", 1)
+    kit.program(counter="1", mode="astable", power="micro", trip="standard")
+    restored = kit.program_from(path)
+    assert (restored.config.raw, restored.config.programmed, restored.trim) == (0xFF, 0x7F, -3)
+
+
 def test_program_from_skips_the_trim_on_a_part_without_the_capacitor(open_kit, tmp_path):
     path = tmp_path / "chip.json"
     path.write_text('{"format": "quillon-settings", "version": 1, "counter": "10", "mode": "astable",'

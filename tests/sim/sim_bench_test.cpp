@@ -75,7 +75,9 @@ Chosen OpenAndRead(const KitSelector& selector) {
 }
 
 TEST(SimBench, OpensTheKitNamedBySerialOrIndex) {
-  for (const KitSelector& selector : {KitSelector{1, ""}, KitSelector{0, "QSIM0002"}, KitSelector{2, "QSIM0002"}}) {
+  KitSelector serialOverIndex = KitSelector::WithSerial("QSIM0002");
+  serialOverIndex.index = 2;
+  for (const KitSelector& selector : {KitSelector::WithIndex(1), KitSelector::WithSerial("QSIM0002"), serialOverIndex}) {
     const Chosen chosen = OpenAndRead(selector);
     ASSERT_TRUE(chosen.open.Succeeded()) << chosen.detail;
     EXPECT_EQ(chosen.serial, "QSIM0002");
@@ -85,13 +87,13 @@ TEST(SimBench, OpensTheKitNamedBySerialOrIndex) {
 }
 
 TEST(SimBench, AnUnknownSerialOrIndexNamesTheKitsThere) {
-  const Chosen bySerial = OpenAndRead({0, "NOPE"});
+  const Chosen bySerial = OpenAndRead(KitSelector::WithSerial("NOPE"));
   EXPECT_EQ(bySerial.open.result, Result::NotOpened);
   EXPECT_EQ(bySerial.open.value, FT_DEVICE_NOT_FOUND);
   EXPECT_EQ(bySerial.detail,
             "No kit with the serial number NOPE is attached.\n"
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).");
-  const Chosen byIndex = OpenAndRead({3, ""});
+  const Chosen byIndex = OpenAndRead(KitSelector::WithIndex(3));
   EXPECT_EQ(byIndex.detail,
             "There is no kit with the index 3.\n"
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).");
@@ -106,7 +108,7 @@ TEST(SimBench, AKitsFaultsStayWithThatKit) {
     ManualClock clock;
     SimKit sim(bench, clock);
     Kit kit(sim, clock);
-    ASSERT_TRUE(kit.Open({0, serial}).Succeeded());
+    ASSERT_TRUE(kit.Open(KitSelector::WithSerial(serial)).Succeeded());
     kit.Chip().SetPower(1);
     kit.Chip().ReadDevice();
     EXPECT_EQ(kit.LinkFailed(), std::string(serial) == "QSIM0002") << serial;
@@ -119,12 +121,12 @@ TEST(SimBench, AKitThatWillNotOpenSaysSoItself) {
   ManualClock clock;
   SimKit sim(bench, clock);
   Kit kit(sim, clock);
-  const Outcome<> open = kit.Open({0, "QSIM0002"});
+  const Outcome<> open = kit.Open(KitSelector::WithSerial("QSIM0002"));
   EXPECT_EQ(open.result, Result::NotOpened);
   ASSERT_FALSE(open.notices.Empty());
   const std::string detail = open.notices.List()[0].message.detail;
   EXPECT_NE(detail.find("FT_OpenEx"), std::string::npos) << detail;
-  EXPECT_TRUE(Kit(sim, clock).Open({0, "QSIM0001"}).Succeeded()) << "the other kit opens";
+  EXPECT_TRUE(Kit(sim, clock).Open(KitSelector::WithSerial("QSIM0001")).Succeeded()) << "the other kit opens";
 }
 
 TEST(SimBench, TwoDriversFromOneBenchShareNothing) {
@@ -133,7 +135,7 @@ TEST(SimBench, TwoDriversFromOneBenchShareNothing) {
   SimKit first(bench, clock);
   SimKit second(bench, clock);
   Kit kit(first, clock);
-  ASSERT_TRUE(kit.Open({0, "QSIM0003"}).Succeeded());
+  ASSERT_TRUE(kit.Open(KitSelector::WithSerial("QSIM0003")).Succeeded());
   kit.Chip().SetPower(1);
   ASSERT_EQ(kit.Chip().ProgramDevice(0x2A).result, Result::Done);
   kit.Close();

@@ -94,7 +94,7 @@ TEST_F(TwoKits, TheKitChosenBySerialGetsTheSession) {
   auto driver = MakeLibftdiDriver();
   ManualClock clock;
   Kit kit(*driver, clock);
-  const Outcome<> open = kit.Open({0, "QLB00002"});
+  const Outcome<> open = kit.Open(KitSelector::WithSerial("QLB00002"));
   ASSERT_TRUE(open.Succeeded()) << open.notices.List().size();
   EXPECT_TRUE(kit.Chip().SetPower(1).Succeeded());
   EXPECT_TRUE(kit.Close().Succeeded());
@@ -106,7 +106,7 @@ TEST_F(TwoKits, AnUnknownSerialNamesTheKitsThere) {
   auto driver = MakeLibftdiDriver();
   ManualClock clock;
   Kit kit(*driver, clock);
-  const Outcome<> open = kit.Open({0, "QLC00003"});
+  const Outcome<> open = kit.Open(KitSelector::WithSerial("QLC00003"));
   EXPECT_EQ(open.result, Result::NotOpened);
   ASSERT_EQ(open.notices.List().size(), 1u);
   EXPECT_EQ(open.notices.List()[0].message.text, "Error: Could not open a device");

@@ -1,0 +1,176 @@
+#pragma once
+// The steps a front end runs on one open kit, once for all of them
+// (quillonctl's steps, the Python module's methods): read, program the
+// fields named or a whole settings file, the trim, the supply and the pins.
+// A step that needs the chip switches the supply on first when it is off;
+// programming reads back and compares. Each step gives one StepValues: what
+// it read and wrote, the messages of the operations it made, and, when it
+// did not get what it was after, a failure of one kind with the words for
+// the user. A front end only turns the kind into its exit code or its
+// exception, and the values into its output.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chip/config_register.h"
+#include "chip/kit.h"
+#include "chip/outcome.h"
+#include "chip/settings_compare.h"
+#include "chip/settings_file.h"
+#include "chip/timer_chip.h"
+
+namespace quillon {
+
+enum class StepFailureKind {
+  None,
+  Refused,          // a bus call the kit refused; what was read cannot be trusted
+  NotSettled,       // ten reads of a register, no two in a row alike
+  LinkLost,         // a bus write failed (now or before): the link is gone
+  NotBound,         // the driver's library or one of its entry points is missing
+  NotOpened,        // the kit could not be opened
+  PowerOff,         // the supply is off
+  VerifyFailed,     // what was read back differs from what was programmed
+  Differs,          // the chip differs from what it was compared with (nothing written)
+  NoTrimCapacitor,  // a trim step on a part without the trim capacitor
+  SettingsFile,     // a settings file that could not be written
+};
+
+struct StepFailure {
+  StepFailureKind kind = StepFailureKind::None;
+  std::string text;  // one line (or more) for the user
+
+  explicit operator bool() const { return kind != StepFailureKind::None; }
+};
+
+// What an outcome that did not succeed means, in the words both front ends
+// use. Done gives no failure; so does BusRefused unless refusedFails (the
+// step went on, and its messages say what was refused).
+StepFailure FailureOf(Result result, const Notices& notices, const std::optional<LinkFailure>& link, Kit& kit,
+                      bool refusedFails = true);
+template <typename Value>
+StepFailure FailureOf(const Outcome<Value>& outcome, Kit& kit, bool refusedFails = true) {
+  return FailureOf(outcome.result, outcome.notices, outcome.linkFailure, kit, refusedFails);
+}
+
+// "the kit refused a bus call (Error reading data bus in Bit-Bang mode.);
+// the chip could not be reached", naming the first message that says what.
+std::string RefusedText(const Notices& notices);
+
+// The link failure as one line: the message and the driver's own account.
+std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view driverName);
+
+// The messages a failure's text says by itself ("Error writing data to
+// target.", "Read data not equal Program data!", ...).
+bool SaidByTheFailure(const std::string& message);
+
+struct StepValues {
+  StepFailure failure;
+  Notices notices;        // every message of the step's operations, in order
+  int refusedCalls = 0;   // bus calls the kit refused during the step
+
+  std::optional<RegisterRead> config;      // the configuration read, or read back
+  std::optional<std::uint8_t> programmed;  // the configuration byte written
+  std::optional<int> trim;                 // the trim read, or read back (-127..128)
+  std::optional<int> trimProgrammed;       // the trim value written
+  bool trimSkipped = false;                // a settings file's trim, on a part without the capacitor
+  std::optional<bool> verified;            // what was programmed read back alike
+  std::optional<ChipSettings> settings;    // ReadSettings: everything the chip holds
+  // Verify: each field compared; a plan: each field as it is and as it
+  // would be written.
+  std::vector<FieldComparison> fields;
+
+  bool Failed() const { return static_cast<bool>(failure); }
+};
+
+// One operation a step made on the chip, as it came out: for a front end
+// that shows each (quillonctl -v).
+struct OperationNote {
+  std::string what;                  // "read configuration", "program trim -12", "supply on", ...
+  Result result = Result::Done;
+  int refusedCalls = 0;
+  std::optional<RegisterRead> read;  // what a read or a read-back gave
+  std::int64_t micros = 0;           // how long it took, by the kit's clock
+};
+using OperationObserver = std::function<void(const OperationNote& note)>;
+
+// The settings a chip holds, from its configuration byte and its trim:
+// every bit, so that programming them back restores it.
+ChipSettings SettingsOf(std::uint8_t configByte, std::optional<int> trim);
+
+class KitSteps {
+ public:
+  // refusedFails: a bus call the kit refuses fails the step (quillonctl,
+  // a strict Python kit); else the step goes on and reports it.
+  KitSteps(Kit& kit, bool refusedFails) : kit_(kit), refusedFails_(refusedFails) {}
+
+  // The configuration register.
+  StepValues Read();
+  // The configuration and, on a part with the trim capacitor, the trim:
+  // values.settings holds them as a settings file keeps them.
+  StepValues ReadSettings();
+  // The fields given (the others keep what the chip holds: it is read
+  // first unless all four are given), read back and compared.
+  StepValues Program(const FieldChoice& fields);
+  // A settings file's configuration (bit 6 too), then its trim on a part
+  // with the capacitor (skipped on one without), each read back.
+  StepValues ProgramSettings(const ChipSettings& settings);
+  // Programs the trim (-127..128; 128 is the register's code 255), reads back.
+  StepValues TrimProgram(int value);
+  // The trim register; NoTrimCapacitor on a ZT7410 (asked once).
+  StepValues TrimRead();
+  StepValues Power(bool on);
+  StepValues Reset(int level);
+  StepValues Trig(int level);
+  StepValues Pulse();
+
+  // Reads what the chip holds and compares it with what is wanted, field
+  // by field; writes nothing. Differs, naming the fields, when one does.
+  // The trim is read only when wanted, and only on a part that has it.
+  StepValues Verify(const WantedSettings& wanted);
+
+  // A dry run: reads what the chip holds and gives what programming would
+  // write (programmed, trimProgrammed) and every field it concerns as it
+  // is and as it would be; writes nothing. PlanTrim fails as TrimProgram
+  // would on a part without the capacitor.
+  StepValues PlanProgram(const FieldChoice& fields);
+  StepValues PlanProgramSettings(const ChipSettings& settings);
+  StepValues PlanTrim(int value);
+
+  // Each operation from now on, as it ends.
+  void Observe(OperationObserver observer) { observer_ = std::move(observer); }
+
+  // Whether the part has the trim capacitor, once a read has told.
+  std::optional<bool> InternalCap() const { return internalCap_; }
+  Kit& GetKit() { return kit_; }
+
+ private:
+  // Takes an operation's messages into the values; false (with the
+  // failure set) when it did not succeed.
+  template <typename Value>
+  bool Take(StepValues& values, const Outcome<Value>& outcome);
+  // Take, but a read-back that differs is the caller's to word.
+  template <typename Value>
+  bool TakeProgramming(StepValues& values, const Outcome<Value>& outcome);
+  bool Settled(StepValues& values, const std::optional<RegisterRead>& read);
+  bool EnsureSupply(StepValues& values);
+  bool ReadConfig(StepValues& values);
+  // The trim into values.trim.
+  bool ReadTrim(StepValues& values);
+  bool ProgramConfig(std::uint8_t byte, StepValues& values);
+  void ProgramTrim(int value, StepValues& values);
+  StepValues Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what);
+  // Runs one chip operation, timed, and tells the observer.
+  template <typename Operation>
+  auto Made(const std::string& what, Operation operation);
+
+  Kit& kit_;
+  OperationObserver observer_;
+  const bool refusedFails_;
+  std::optional<bool> internalCap_;
+};
+
+}  // namespace quillon

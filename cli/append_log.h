@@ -1,0 +1,42 @@
+#pragma once
+// The --log file. A log is not a kept file: it is opened for appending when
+// the call starts (made when it does not exist) and every line goes to the
+// end of it at once, whole and with the time, so that what happened up to a
+// kill or a crash is there, and several calls (one per kit, in parallel)
+// can share one log without losing a line. What it held stays.
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quillon::cli {
+
+class AppendLog {
+ public:
+  // Null and the reason, naming the file, when it cannot be appended to.
+  static std::unique_ptr<AppendLog> Open(const std::string& path, std::string& error);
+  ~AppendLog();
+  AppendLog(const AppendLog&) = delete;
+  AppendLog& operator=(const AppendLog&) = delete;
+
+  // "2026-12-17T15:30:12.345+0100 quillonctl[4242] TEXT", one line for
+  // each line of the text. False once a write has failed; the first
+  // failure is in Error().
+  bool Line(const std::string& text);
+  const std::string& Error() const { return error_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  AppendLog(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+
+  std::FILE* file_;
+  std::string path_;
+  std::string error_;
+  std::mutex lock_;
+};
+
+// The local time now as the log writes it: "2026-12-17T15:30:12.345+0100".
+std::string LogTime();
+
+}  // namespace quillon::cli
