@@ -293,6 +293,14 @@ void ShowMessageBox(HWND owner, const Message& message) {
 }
 
 std::string AskForSettingsFile(HWND owner, bool save) {
+  // The common dialogs' library only when a file is asked for: loading it
+  // with the program would slow every start for a rarely used menu entry.
+  using FileDialog = BOOL(WINAPI*)(LPOPENFILENAMEW);
+  static HMODULE dialogs = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto ask = dialogs == nullptr ? nullptr
+                                      : reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
+                                            ::GetProcAddress(dialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW")));
+  if (ask == nullptr) return {};
   wchar_t path[MAX_PATH] = {};
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -302,8 +310,7 @@ std::string AskForSettingsFile(HWND owner, bool save) {
   dialog.nMaxFile = MAX_PATH;
   dialog.lpstrDefExt = L"json";
   dialog.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  const BOOL chosen = save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
-  return chosen ? Utf8(path) : std::string();
+  return ask(&dialog) ? Utf8(path) : std::string();
 }
 
 void EndTheProcess(int exitCode) {

@@ -23,6 +23,7 @@ std::string ClassOf(HWND window) {
 HWND g_mainDialog = nullptr;
 ModalSeen* g_seen = nullptr;
 bool g_answered = false;
+UINT g_answer = VK_RETURN;
 
 BOOL CALLBACK CollectChild(HWND child, LPARAM) {
   // A picture's text is the number of its resource, not words.
@@ -48,10 +49,10 @@ void CALLBACK LookAtModal(HWND, UINT, UINT_PTR timer, ::DWORD) {
   ::KillTimer(nullptr, timer);
   g_seen->title = WindowText(modal);
   ::EnumChildWindows(modal, &CollectChild, 0);
-  // Enter, as a person answers it.
+  // A key, as a person answers it.
   HWND focus = ::GetFocus() != nullptr ? ::GetFocus() : modal;
-  ::PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
-  ::PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+  ::PostMessageW(focus, WM_KEYDOWN, g_answer, 1);
+  ::PostMessageW(focus, WM_KEYUP, g_answer, 0xC0000001);
 }
 
 }  // namespace
@@ -166,11 +167,12 @@ void WindowFixture::SysCommand(WPARAM command) {
   Pump();
 }
 
-ModalSeen WindowFixture::AnswerModal(const std::function<void()>& action) {
+ModalSeen WindowFixture::AnswerModal(const std::function<void()>& action, UINT answer) {
   ModalSeen seen;
   g_mainDialog = dialog;
   g_seen = &seen;
   g_answered = false;
+  g_answer = answer;
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &LookAtModal);
   action();
   if (!g_answered) ::KillTimer(nullptr, timer);

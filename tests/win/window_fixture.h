@@ -80,8 +80,9 @@ struct WindowFixture : ::testing::Test {
   void SysCommand(WPARAM command);
 
   // Runs action; the modal window it opens is looked at, then answered
-  // with Enter on its focused control. Returns what it showed.
-  ModalSeen AnswerModal(const std::function<void()>& action);
+  // with a key (Enter unless told) on its focused control. Returns what it
+  // showed.
+  ModalSeen AnswerModal(const std::function<void()>& action, UINT answer = VK_RETURN);
 };
 
 }  // namespace quillon::test
