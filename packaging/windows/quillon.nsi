@@ -74,15 +74,16 @@ Section "Quillon"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; The program's folder goes last: once it has gone, so has everything else.
 Section "Uninstall"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  Delete "$SMPROGRAMS\Quillon\Quillon.lnk"
+  Delete "$SMPROGRAMS\Quillon\Uninstall Quillon.lnk"
+  RMDir "$SMPROGRAMS\Quillon"
   Delete "$INSTDIR\quillon.exe"
   Delete "$INSTDIR\quillonctl.exe"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
-  Delete "$SMPROGRAMS\Quillon\Quillon.lnk"
-  Delete "$SMPROGRAMS\Quillon\Uninstall Quillon.lnk"
-  RMDir "$SMPROGRAMS\Quillon"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -69,7 +69,8 @@ wait "$panel" || code=$?
 echo "== uninstall"
 wine_x11 "$install_dir\\Uninstall.exe" /S || fail "the uninstaller failed (exit $?)"
 # The uninstaller runs on from a copy of itself so that it can delete its
-# own file: wait for it to finish.
+# own file: wait for that copy to end (it removes the program's folder
+# last).
 for _ in $(seq 1 600); do
   [ -e "$unix_dir" ] || break
   sleep 0.1
