@@ -35,23 +35,25 @@ PanelWindow::~PanelWindow() {
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
 }
 
-INT_PTR PanelWindow::DoModal() {
+LPCDLGTEMPLATEW PanelWindow::PrepareTemplate(bool modal) {
+  // The up-down controls' window class is registered by comctl32.
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
   ::InitCommonControlsEx(&controls);
   template_ = BuildDialogTemplate(MainDialogTemplate(), MainDialogFrame());
-  modal_ = true;
-  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(template_.data()),
-                                   nullptr, &PanelWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+  modal_ = modal;
+  return reinterpret_cast<LPCDLGTEMPLATEW>(template_.data());
+}
+
+INT_PTR PanelWindow::DoModal() {
+  LPCDLGTEMPLATEW bytes = PrepareTemplate(true);
+  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), bytes, nullptr, &PanelWindow::DialogProc,
+                                   reinterpret_cast<LPARAM>(this));
 }
 
 HWND PanelWindow::Create() {
-  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
-  ::InitCommonControlsEx(&controls);
-  template_ = BuildDialogTemplate(MainDialogTemplate(), MainDialogFrame());
-  modal_ = false;
-  return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
-                                      reinterpret_cast<LPCDLGTEMPLATEW>(template_.data()), nullptr,
-                                      &PanelWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+  LPCDLGTEMPLATEW bytes = PrepareTemplate(false);
+  return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), bytes, nullptr, &PanelWindow::DialogProc,
+                                      reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK PanelWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -76,6 +76,7 @@ class PanelWindow final : public PanelHost {
  private:
   explicit PanelWindow(std::function<std::unique_ptr<QuillonPanel>(PanelHost&)> makePanel);
 
+  LPCDLGTEMPLATEW PrepareTemplate(bool modal);
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnInitDialog();
