@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/app_resources.h"
-#include "app/command_line.h"
 #include "app/message_box_reporter.h"
 #include "app/quillon_dlg.h"
 #include "app/stop_signals.h"
 #include "options/make_driver.h"
+#include "panel/command_line.h"
 
 namespace quillon::app {
 

@@ -66,9 +66,13 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDR_MAINFRAME = 128;  // icon
 inline constexpr int IDB_KIT_PICTURE = 146;
 
-// Standard commands.
+// Standard commands; <windows.h> has them as macros of the same values.
+#ifndef IDOK
 inline constexpr int IDOK = 1;
+#endif
+#ifndef IDCANCEL
 inline constexpr int IDCANCEL = 2;
+#endif
 
 // Controls of the main dialog.
 inline constexpr int IDC_PART_TYPE = 1022;

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "cli/step_parser.h"
+#include "panel/command_line.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/kit_option_words.h"
 
 namespace {
 
-using quillon::app::ParseCommandLine;
-using quillon::app::ParseResult;
+using quillon::ParseCommandLine;
+using quillon::ParseResult;
 using quillon::cli::Invocation;
 
 bool Same(const ParseResult& a, const ParseResult& b) {

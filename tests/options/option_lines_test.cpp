@@ -1,5 +1,5 @@
 // The same kit option lines through both programs: the panel's command line
-// (app/command_line.h) and quillonctl's (cli/step_parser.h, with a step
+// (panel/command_line.h) and quillonctl's (cli/step_parser.h, with a step
 // before the options). Each line gets the same answer from both: accepted
 // with the same options, driver and simulated bench, or refused with the
 // same words. Both programs' --help show every kit option alike.
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "chip/trim_text.h"
 #include "cli/help_text.h"
 #include "cli/session_driver.h"
 #include "cli/step_parser.h"
 #include "options/kit_options.h"
 #include "options/make_driver.h"
+#include "panel/command_line.h"
 
 namespace quillon {
 namespace {
@@ -76,12 +76,12 @@ struct Answers {
 Answers Ask(const Args& args) {
   Answers answers;
   ManualClock clock;
-  const app::ParseResult panel = app::ParseCommandLine(args);
+  const ParseResult panel = ParseCommandLine(args);
   switch (panel.action) {
-    case app::ParseResult::Action::Error: answers.panel = "error: " + panel.error; break;
-    case app::ParseResult::Action::Help: answers.panel = "help"; break;
-    case app::ParseResult::Action::Version: answers.panel = "version"; break;
-    case app::ParseResult::Action::Run: {
+    case ParseResult::Action::Error: answers.panel = "error: " + panel.error; break;
+    case ParseResult::Action::Help: answers.panel = "help"; break;
+    case ParseResult::Action::Version: answers.panel = "version"; break;
+    case ParseResult::Action::Run: {
       answers.panelOptions = panel.options;
       // Not with a trace: that would write the file.
       const bool make = panel.options.driver == "sim" && panel.options.tracePath.empty();
@@ -319,7 +319,7 @@ std::string LineOf(const std::string& help, const KitOptionRow& row) {
 }
 
 TEST(KitOptionHelp, BothProgramsShowEveryOptionOnTheSameLine) {
-  const std::string panel = app::UsageText("quillon");
+  const std::string panel = quillon::UsageText("quillon");
   const std::string quillonctl = cli::UsageText();
   for (const KitOptionRow& row : KitOptionTable()) {
     const std::string line = LineOf(panel, row);
@@ -332,7 +332,7 @@ TEST(KitOptionHelp, BothProgramsShowEveryOptionOnTheSameLine) {
 }
 
 TEST(KitOptionHelp, EveryLineOfBothHelpsFitsEightyColumns) {
-  for (const std::string& help : {app::UsageText("quillon"), cli::UsageText()}) {
+  for (const std::string& help : {quillon::UsageText("quillon"), cli::UsageText()}) {
     for (const std::string& line : LinesOf(help)) EXPECT_LE(line.size(), 80u) << line;
   }
 }

@@ -12,13 +12,13 @@
 #include <string>
 #include <utility>
 
-#include "app/command_line.h"
 #include "chip/kit.h"
 #include "options/make_driver.h"
+#include "panel/command_line.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
 
-namespace quillon::app {
+namespace quillon {
 namespace {
 
 using test::ParseVcd;
@@ -99,4 +99,4 @@ TEST(TraceOption, ThePanelStopsWithExitCode2BeforeAnyWindow) {
 #endif
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon

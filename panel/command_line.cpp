@@ -1,11 +1,11 @@
-#include "app/command_line.h"
+#include "panel/command_line.h"
 
 #include <utility>
 
 #include "options/driver_table.h"
 #include "options/kit_option_help.h"
 
-namespace quillon::app {
+namespace quillon {
 namespace {
 
 ParseResult Only(ParseResult::Action action) {
@@ -75,4 +75,4 @@ std::string UsageText(const std::string& programName) {
 
 std::string VersionText() { return "Quillon 1.0.0.1 (ZT 7410C Demo Kit Ver:15.0729)\n"; }
 
-}  // namespace quillon::app
+}  // namespace quillon

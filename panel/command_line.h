@@ -1,6 +1,7 @@
 #pragma once
-// The panel's command line, parsed before any window exists. Qt-free, so it
-// can be tested on its own and so --help works without a display. The kit
+// The panel's command line, parsed before any window exists; the same for
+// every window of the panel (Qt, Win32). Toolkit-free, so it can be tested
+// on its own and so --help works without a display. The kit
 // options are those of options/kit_options.h, read the same way quillonctl
 // reads them.
 
@@ -9,7 +10,7 @@
 
 #include "options/kit_options.h"
 
-namespace quillon::app {
+namespace quillon {
 
 // What the command line asks for: run the panel, print something and stop,
 // or stop with a usage error.
@@ -31,4 +32,4 @@ std::string VersionText();
 // Exit code of a usage error, as for most command-line tools.
 inline constexpr int kUsageExitCode = 2;
 
-}  // namespace quillon::app
+}  // namespace quillon

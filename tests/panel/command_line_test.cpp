@@ -1,11 +1,11 @@
 // The panel's own part of its command line. The kit options it shares with
 // quillonctl are tested through both programs in tests/options.
 
-#include "app/command_line.h"
+#include "panel/command_line.h"
 
 #include <gtest/gtest.h>
 
-namespace quillon::app {
+namespace quillon {
 namespace {
 
 using Action = ParseResult::Action;
@@ -65,4 +65,4 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
 }
 
 }  // namespace
-}  // namespace quillon::app
+}  // namespace quillon
