@@ -43,12 +43,24 @@ void AddField(std::vector<std::string>& words, const char* option, const std::op
 }
 
 // The step as words, worked out here rather than taken from DescribeStep.
-std::vector<std::string> Words(const Step& step) {
+// To be parsed again a path is joined to its option by "=", as a path may
+// begin with "-"; as shown to a person it is a word of its own.
+enum class PathWords { Shown, Parsed };
+
+std::vector<std::string> Words(const Step& step, PathWords paths = PathWords::Shown) {
   std::vector<std::string> words;
+  auto addPath = [&](const char* option, const std::string& path) {
+    if (path.empty()) return;
+    if (paths == PathWords::Parsed) {
+      words.push_back(std::string(option) + "=" + path);
+    } else {
+      words.insert(words.end(), {option, path});
+    }
+  };
   std::visit(Overloaded{
                  [&](const ReadStep& read) {
                    words = {"read"};
-                   if (!read.savePath.empty()) words.insert(words.end(), {"--save", read.savePath});
+                   addPath("--save", read.savePath);
                  },
                  [&](const ProgramStep& program) {
                    words = {"program"};
@@ -56,7 +68,7 @@ std::vector<std::string> Words(const Step& step) {
                    AddField(words, "--mode", program.mode);
                    AddField(words, "--power", program.power);
                    AddField(words, "--trip", program.trip);
-                   if (!program.fromPath.empty()) words.insert(words.end(), {"--from", program.fromPath});
+                   addPath("--from", program.fromPath);
                  },
                  [&](const TrimStep& trim) { words = {"trim", std::to_string(trim.value)}; },
                  [&](const TrimReadStep&) { words = {"trim", "read"}; },
@@ -71,7 +83,7 @@ std::vector<std::string> Words(const Step& step) {
                    AddField(words, "--mode", verify.mode);
                    AddField(words, "--power", verify.power);
                    AddField(words, "--trip", verify.trip);
-                   if (!verify.fromPath.empty()) words.insert(words.end(), {"--from", verify.fromPath});
+                   addPath("--from", verify.fromPath);
                  },
                  [&](const RunStep& run) {
                    words = {"run"};
@@ -97,16 +109,16 @@ std::vector<std::string> WrittenOut(const Invocation& call) {
   if (o.all) words.push_back("--all");
   if (!o.reportPath.empty()) words.push_back("--report=" + o.reportPath);
   if (o.reportFormat == ReportFormat::Csv) words.push_back("--report-format=csv");
-  if (!o.simStatePath.empty()) words.insert(words.end(), {"--sim-state", o.simStatePath});
+  if (!o.simStatePath.empty()) words.push_back("--sim-state=" + o.simStatePath);
   if (o.simNoWait) words.push_back("--sim-no-wait");
   if (o.dryRun) words.push_back("--dry-run");
   if (o.verbose) words.push_back("-v");
-  if (!o.backupDir.empty()) words.insert(words.end(), {"--backup", o.backupDir});
+  if (!o.backupDir.empty()) words.push_back("--backup=" + o.backupDir);
   if (!o.logPath.empty()) words.push_back("--log=" + o.logPath);
   if (o.retry > 0) words.insert(words.end(), {"--retry", std::to_string(o.retry)});
   if (call.action == Invocation::Action::List) words.push_back("list");
   for (const Step& step : call.steps) {
-    const std::vector<std::string> stepWords = Words(step);
+    const std::vector<std::string> stepWords = Words(step, PathWords::Parsed);
     words.insert(words.end(), stepWords.begin(), stepWords.end());
   }
   return words;

@@ -387,7 +387,10 @@ TEST(D2xxKitList, OpensBySerialNumberThroughOpenEx) {
   const Outcome<FT_STATUS> open = kit.OpenDevice(KitSelector::WithSerial("FTQ00001"));
   EXPECT_EQ(open.result, Result::Done);
   EXPECT_EQ(open.value, FT_OK);
-  EXPECT_EQ(fake.Log(), "FT_OpenEx FTQ00001 1;");
+  // The list first, so a serial number two kits share is refused before
+  // either is opened.
+  EXPECT_EQ(fake.Log(),
+            "FT_CreateDeviceInfoList;FT_GetDeviceInfoDetail 0;FT_GetDeviceInfoDetail 1;FT_OpenEx FTQ00001 1;");
   EXPECT_EQ(kit.Binding().DeviceHandle(), fake.Device());
 }
 
