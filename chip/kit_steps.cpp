@@ -221,18 +221,23 @@ StepValues KitSteps::PlanProgramSettings(const ChipSettings& settings) {
   return values;
 }
 
-StepValues KitSteps::PlanTrim(int value) {
-  StepValues values;
-  if (!EnsureSupply(values)) return values;
+bool KitSteps::HasTrim(StepValues& values) {
+  // Only a part with the capacitor has a trim: ask the part once (what that
+  // read shows is not the trim step's to report).
   if (!internalCap_) {
-    if (!ReadConfig(values)) return values;
+    if (!ReadConfig(values)) return false;
     values.config.reset();
   }
   if (!*internalCap_) {
     values.failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, kit_);
-    return values;
+    return false;
   }
-  if (!ReadTrim(values)) return values;
+  return true;
+}
+
+StepValues KitSteps::PlanTrim(int value) {
+  StepValues values;
+  if (!EnsureSupply(values) || !HasTrim(values) || !ReadTrim(values)) return values;
   values.trimProgrammed = value;
   values.fields = {{"trim", std::to_string(*values.trim), std::to_string(value)}};
   return values;
@@ -309,18 +314,7 @@ StepValues KitSteps::TrimProgram(int value) {
 
 StepValues KitSteps::TrimRead() {
   StepValues values;
-  if (!EnsureSupply(values)) return values;
-  // Only a part with the capacitor has a trim to read: ask the part once
-  // (what that read shows is not this step's to report).
-  if (!internalCap_) {
-    if (!ReadConfig(values)) return values;
-    values.config.reset();
-  }
-  if (!*internalCap_) {
-    values.failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, kit_);
-    return values;
-  }
-  ReadTrim(values);
+  if (EnsureSupply(values) && HasTrim(values)) ReadTrim(values);
   return values;
 }
 

@@ -160,6 +160,7 @@ class KitSteps {
   bool ReadConfig(StepValues& values);
   // The trim into values.trim.
   bool ReadTrim(StepValues& values);
+  bool HasTrim(StepValues& values);  // false, with the failure, on a part without the capacitor
   bool ProgramConfig(std::uint8_t byte, StepValues& values);
   void ProgramTrim(int value, StepValues& values);
   StepValues Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what);

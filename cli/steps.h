@@ -26,9 +26,9 @@ struct ReadStep {
   std::shared_ptr<KeptFile> saveTo;
 };
 
-// program: the fields named; the others keep what the chip holds. Or
-// program --from FILE: everything the settings file holds.
-struct ProgramStep {
+// The settings a program or verify step names: single fields, or --from
+// FILE for everything the settings file holds.
+struct NamedSettings {
   std::optional<Counter> counter;
   std::optional<OpMode> mode;
   std::optional<PowerMode> power;
@@ -36,22 +36,16 @@ struct ProgramStep {
   std::string fromPath;
   std::optional<ChipSettings> from;  // the file's contents, loaded before the kit opens
 
+  bool AnyFieldGiven() const { return counter || mode || power || trip; }
+};
+
+// program: the fields named; the others keep what the chip holds.
+struct ProgramStep : NamedSettings {
   bool AllFieldsGiven() const { return counter && mode && power && trip; }
-  bool AnyFieldGiven() const { return counter || mode || power || trip; }
 };
 
-// verify: the fields named, or verify --from FILE: everything the settings
-// file holds, compared with the chip; nothing is written.
-struct VerifyStep {
-  std::optional<Counter> counter;
-  std::optional<OpMode> mode;
-  std::optional<PowerMode> power;
-  std::optional<TripLevels> trip;
-  std::string fromPath;
-  std::optional<ChipSettings> from;  // the file's contents, loaded before the kit opens
-
-  bool AnyFieldGiven() const { return counter || mode || power || trip; }
-};
+// verify: compared with the chip; nothing is written.
+struct VerifyStep : NamedSettings {};
 
 // run [TIME]: the session stays open with the supply and the pins as the
 // steps before left them, for the time given or, without one, until a stop

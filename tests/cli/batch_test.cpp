@@ -17,6 +17,7 @@
 #include "cli/batch_report.h"
 #include "cli/kit_listing.h"
 #include "tests/cli/run_program.h"
+#include "tests/support/file_text.h"
 
 namespace quillon::test {
 namespace {
@@ -115,12 +116,6 @@ class BatchReport : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string File(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 
   // Eight kits: QSIM0003 loses its bus at its 900th write (in the middle
   // of programming), bit 2 of QSIM0006 always reads 1.
@@ -138,7 +133,7 @@ class BatchReport : public ::testing::Test {
 TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
   const ProgramRun run = RunEight({"--report", File("report.jsonl")});
   EXPECT_EQ(run.exitCode, 1) << "the worst of the kits': a kit that could not be reached\n" << run.err;
-  const std::vector<Json> records = JsonLines(Slurp(File("report.jsonl")));
+  const std::vector<Json> records = JsonLines(quillon::test::FileText(File("report.jsonl")));
   ASSERT_EQ(records.size(), 8u);
   std::map<std::string, Json> bySerial;
   for (const Json& record : records) bySerial[record["serial"]] = record;
@@ -201,7 +196,7 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
 TEST_F(BatchReport, AsCsv) {
   const ProgramRun run = RunEight({"--report", File("report.csv"), "--report-format", "csv"});
   EXPECT_EQ(run.exitCode, 1);
-  std::istringstream in(Slurp(File("report.csv")));
+  std::istringstream in(quillon::test::FileText(File("report.csv")));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 9u);
@@ -283,7 +278,7 @@ TEST_F(BatchReport, EveryKitIsBackedUpBeforeItsFirstWrite) {
   for (const Json& record : JsonLines(run.out)) {
     const std::string backup = record["backup"];
     EXPECT_EQ(fs::path(backup).filename().string().rfind(record["serial"].get<std::string>() + "-", 0), 0u) << backup;
-    EXPECT_EQ(Json::parse(Slurp(backup))["counter"], "100K");
+    EXPECT_EQ(Json::parse(quillon::test::FileText(backup))["counter"], "100K");
   }
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_ / "backups")) ++files;

@@ -19,6 +19,7 @@
 #include "tests/cli/run_program.h"
 #include "tests/trace/trace_steps.h"
 #include "tests/trace/vcd_reader.h"
+#include "tests/support/file_text.h"
 
 namespace quillon::test {
 namespace {
@@ -51,12 +52,6 @@ class BenchSession : public ::testing::Test {
   }
   ProgramRun Run(const Args& args) const { return RunProgram(QUILLONCTL, Kit(args)); }
 
-  std::string Slurp(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(File(name), std::ios::binary) << text;
   }
@@ -108,7 +103,7 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
                 "trim: trim=12 verified=yes\n"
                 "run: the kit runs for 5s (Ctrl+C ends it early): supply on, Reset-B high, Trig-B high\n"
                 "run: ended after 5.0 s (supply on, Reset-B high, Trig-B high)\n");
-  const Json saved = Json::parse(Slurp(backup));
+  const Json saved = Json::parse(quillon::test::FileText(backup));
   EXPECT_EQ(saved["counter"], "100K");
   EXPECT_EQ(saved["trim"], -7);
 
@@ -122,7 +117,7 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
                              "\" in counter (the chip holds 1K, not 100K), mode (the chip holds monostable, not "
                              "astable) and trim (the chip holds 12, not -7); 'program --from " +
                              backup + "' writes what the file holds\n");
-  EXPECT_EQ(Json::parse(Slurp(File("chip.json")))["config"], 0x8B) << "verify writes nothing";
+  EXPECT_EQ(Json::parse(quillon::test::FileText(File("chip.json")))["config"], 0x8B) << "verify writes nothing";
 
   // Restored from the backup, the chip verifies.
   ASSERT_EQ(Run({"program", "--from", backup}).exitCode, 0);
@@ -135,7 +130,7 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
 
   // A dry run reads and says what it would write; the chip keeps what it
   // holds, and the bus carried read frames only.
-  const std::string before = Slurp(File("chip.json"));
+  const std::string before = quillon::test::FileText(File("chip.json"));
   const ProgramRun dry = Run({"--dry-run", "--backup", "{dir}/backups", "--trace", "{dir}/dry.vcd", "program",
                               "--counter", "1M", "trim", "40", "trig", "pulse"});
   EXPECT_EQ(dry.exitCode, 0) << dry.err;
@@ -144,8 +139,8 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
             "(unchanged) (--dry-run: nothing written)\n"
             "trim: would write trim -7 -> 40 (--dry-run: nothing written)\n"
             "trig: would give Trig-B one low pulse (--dry-run)\n");
-  EXPECT_EQ(Json::parse(Slurp(File("chip.json")))["config"], Json::parse(before)["config"]);
-  EXPECT_EQ(Json::parse(Slurp(File("chip.json")))["trim_code"], Json::parse(before)["trim_code"]);
+  EXPECT_EQ(Json::parse(quillon::test::FileText(File("chip.json")))["config"], Json::parse(before)["config"]);
+  EXPECT_EQ(Json::parse(quillon::test::FileText(File("chip.json")))["trim_code"], Json::parse(before)["trim_code"]);
   EXPECT_EQ(Backups().size(), 1u) << "a dry run writes nothing, so it needs no backup";
   const VcdFile dryTrace = ParseVcd(ReadWholeFile(File("dry.vcd")));
   ASSERT_EQ(dryTrace.error, "");
@@ -182,7 +177,7 @@ TEST_F(BenchSession, ABackupFolderThatIsNotThereStopsTheCallBeforeTheKit) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, "quillonctl: --backup: the folder \"" + File("nowhere") +
                          "\" does not exist: make it (mkdir -p) or name another\n");
-  EXPECT_EQ(Json::parse(Slurp(File("chip.json")))["config"], 5);
+  EXPECT_EQ(Json::parse(quillon::test::FileText(File("chip.json")))["config"], 5);
 }
 
 // -v tells each chip operation with its bus calls and time; --log keeps
@@ -198,7 +193,7 @@ TEST_F(BenchSession, VerboseAndTheLogTellEachOperation) {
   ASSERT_EQ(Run({"--log", "{dir}/bench.log", "--sim-part", "ZT7410", "trim", "read"}).exitCode, 4);
 
   std::vector<std::string> lines;
-  std::istringstream log(Slurp(File("bench.log")));
+  std::istringstream log(quillon::test::FileText(File("bench.log")));
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d{4} quillonctl\[\d+\] .*)");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, stamp)) << line;

@@ -10,16 +10,11 @@
 
 #include "options/driver_table.h"
 #include "cli/help_text.h"
+#include "tests/support/file_text.h"
 
 namespace quillon::cli {
 namespace {
 
-std::string Slurp(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::set<std::string> OptionsIn(const std::string& text) {
   std::set<std::string> options;
@@ -38,8 +33,8 @@ std::string Unescaped(std::string troff) {
 TEST(CliDocs, ManualPageAndCompletionKnowEveryOptionOfTheHelp) {
   const std::set<std::string> help = OptionsIn(UsageText());
   ASSERT_GT(help.size(), 15u);
-  EXPECT_EQ(OptionsIn(Unescaped(Slurp(QUILLONCTL_MANUAL_PAGE))), help);
-  std::set<std::string> completion = OptionsIn(Slurp(QUILLONCTL_COMPLETION));
+  EXPECT_EQ(OptionsIn(Unescaped(quillon::test::FileText(QUILLONCTL_MANUAL_PAGE))), help);
+  std::set<std::string> completion = OptionsIn(quillon::test::FileText(QUILLONCTL_COMPLETION));
   completion.erase("--help");  // only there as an option
   std::set<std::string> expected = help;
   expected.erase("--help");
@@ -49,7 +44,7 @@ TEST(CliDocs, ManualPageAndCompletionKnowEveryOptionOfTheHelp) {
 TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
   std::string names;
   for (const DriverRow& row : DriverTable()) names += std::string(names.empty() ? "" : " ") + std::string(row.name);
-  const std::string completion = Slurp(QUILLONCTL_COMPLETION);
+  const std::string completion = quillon::test::FileText(QUILLONCTL_COMPLETION);
   const std::regex drivers(R"re(--driver\) values="([^"]*)")re");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(completion, match, drivers));
@@ -63,7 +58,7 @@ TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
 // The manual page's --driver entry names every driver of the table, and
 // the help gives each its line.
 TEST(CliDocs, ManualPageAndHelpNameEveryDriverOfTheTable) {
-  const std::string manual = Unescaped(Slurp(QUILLONCTL_MANUAL_PAGE));
+  const std::string manual = Unescaped(quillon::test::FileText(QUILLONCTL_MANUAL_PAGE));
   const std::size_t from = manual.find(".BI --driver");
   ASSERT_NE(from, std::string::npos);
   const std::string entry = manual.substr(from, manual.find(".TP", from + 1) - from);

@@ -19,6 +19,7 @@
 
 #include "tests/cli/run_program.h"
 #include "tests/trace/vcd_reader.h"
+#include "tests/support/file_text.h"
 
 namespace quillon::test {
 namespace {
@@ -86,12 +87,6 @@ class KeptFiles : public ::testing::Test {
   std::string In(std::string text) const { return In(Args{std::move(text)}).front(); }
   ProgramRun Run(const Args& args) const { return RunProgram(QUILLONCTL, In(args)); }
 
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(File(name), std::ios::binary) << text;
   }
@@ -152,7 +147,7 @@ TEST_P(KeptFilesOnAFullDisk, KeepWhatTheyHeldAndSayWhy) {
   const ProgramRun run = started.Wait(kGuardSeconds);
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_NE(run.err.find(In(c.err)), std::string::npos) << run.err;
-  EXPECT_EQ(Slurp(File(c.file)), c.old);
+  EXPECT_EQ(quillon::test::FileText(File(c.file)), c.old);
   if (std::string(c.name) != "Report") {
     EXPECT_EQ(NewFiles(), std::vector<std::string>{});
   }
@@ -170,12 +165,12 @@ TEST_F(KeptFiles, AReportCutShortByAFullDiskKeepsItsRecordsBeside) {
                          FileSizeLimit(1000));  // one record of three
   const ProgramRun run = started.Wait(kGuardSeconds);
   EXPECT_EQ(run.exitCode, 2) << run.err;
-  EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);
+  EXPECT_EQ(quillon::test::FileText(File("report.jsonl")), kOldReport);
   const std::vector<std::string> left = NewFiles();
   ASSERT_EQ(left.size(), 1u) << run.err;
   EXPECT_NE(run.err.find("the records written so far are in \"" + File(left[0]) + "\""), std::string::npos)
       << run.err;
-  const std::string partial = Slurp(File(left[0]));
+  const std::string partial = quillon::test::FileText(File(left[0]));
   ASSERT_NE(partial.find('\n'), std::string::npos) << partial;
   EXPECT_EQ(Json::parse(partial.substr(0, partial.find('\n')))["part"], "ZT7410C");
 }
@@ -188,7 +183,7 @@ TEST_F(KeptFiles, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
   Write("chip.json", kOldSettings);
   const Args read = In(With(kSim, {"--sim-config", "0x1D", "read", "--save", "{dir}/chip.json"}));
   ASSERT_EQ(RunProgram(QUILLONCTL, read).exitCode, 0);
-  const std::string newSettings = Slurp(File("chip.json"));
+  const std::string newSettings = quillon::test::FileText(File("chip.json"));
   ASSERT_NE(newSettings, kOldSettings);
   int killed = 0;
   for (const char* call : {"write", "fsync", "rename"}) {
@@ -199,7 +194,7 @@ TEST_F(KeptFiles, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
                                read);
       const ProgramRun run = RunProgram("/usr/bin/strace", traced);
       killed += run.exitCode != 0;
-      const std::string now = Slurp(File("chip.json"));
+      const std::string now = quillon::test::FileText(File("chip.json"));
       EXPECT_TRUE(now == kOldSettings || now == newSettings) << call << " " << n << ":\n" << now;
     }
   }
@@ -220,7 +215,7 @@ TEST_F(KeptFiles, AClosedPipeStopsTheBatchWithEveryKitRecorded) {
   const ProgramRun run = started.Wait(kGuardSeconds);
   EXPECT_FALSE(run.guardHit);
   EXPECT_EQ(run.ShellStatus(), 141) << run.err;
-  const std::vector<Json> records = JsonLines(Slurp(File("report.jsonl")));
+  const std::vector<Json> records = JsonLines(quillon::test::FileText(File("report.jsonl")));
   ASSERT_EQ(records.size(), 4u) << run.err;
   for (const Json& record : records) {
     if (record["exit_code"] == 0) continue;
@@ -241,7 +236,7 @@ TEST_F(KeptFiles, AClosedPipeEndsTheSessionWithTheSupplyOff) {
   const ProgramRun run = started.Wait(kGuardSeconds);
   EXPECT_EQ(run.ShellStatus(), 141) << run.err;
   EXPECT_NE(run.err.find("quillonctl: stopped by SIGPIPE before 'read'\n"), std::string::npos) << run.err;
-  const VcdFile trace = ParseVcd(Slurp(File("bus.vcd")));
+  const VcdFile trace = ParseVcd(quillon::test::FileText(File("bus.vcd")));
   ASSERT_EQ(trace.error, "");
   ASSERT_TRUE(trace.changes.count("supply"));
   EXPECT_GT(trace.ChangeCount("supply"), 1) << "on, then off";
@@ -284,7 +279,7 @@ TEST_F(KeptFiles, AFullOutputStopsTheSessionBeforeTheNextStep) {
   const ProgramRun run = started.Wait(kGuardSeconds);
   EXPECT_EQ(run.exitCode, 5);
   EXPECT_EQ(run.err, "quillonctl: standard output: No space left on device; stopped before 'trim 5'\n");
-  EXPECT_EQ(Json::parse(Slurp(File("state.json")))["trim_code"], 127) << "the trim was never programmed";
+  EXPECT_EQ(Json::parse(quillon::test::FileText(File("state.json")))["trim_code"], 127) << "the trim was never programmed";
 }
 
 // Output files that cannot be written, or that are the call's own input,
@@ -354,8 +349,8 @@ TEST_P(KeptFilesRefused, BeforeAnyBusCall) {
   EXPECT_EQ(run.err, In(c.err));
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Names(), before) << "no trace, no new file left";
-  EXPECT_EQ(Slurp(File("chip.json")), kOldState) << "the kit was never opened";
-  EXPECT_EQ(Slurp(File("settings.json")), kOldSettings);
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState) << "the kit was never opened";
+  EXPECT_EQ(quillon::test::FileText(File("settings.json")), kOldSettings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesRefused, ::testing::ValuesIn(kRefusedCases),
@@ -393,7 +388,7 @@ TEST_P(KeptFilesOnAFifo, ASigtermEndsTheWait) {
   EXPECT_FALSE(run.guardHit) << "SIGTERM was not heeded";
   EXPECT_EQ(run.ShellStatus(), 143) << run.err;
   EXPECT_EQ(run.err, "quillonctl: stopped by SIGTERM before the kit was opened\n");
-  EXPECT_EQ(Slurp(File("chip.json")), kOldState);
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState);
   EXPECT_EQ(Names(), (std::vector<std::string>{"chip.json", "fifo"}));
 }
 
@@ -433,7 +428,7 @@ TEST_F(KeptFiles, ABatchWithoutKitsLeavesTheOldReport) {
                                                     "read"}),
                                     {"LD_LIBRARY_PATH=/nonexistent"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);
+  EXPECT_EQ(quillon::test::FileText(File("report.jsonl")), kOldReport);
   EXPECT_EQ(NewFiles(), std::vector<std::string>{});
 }
 
@@ -449,15 +444,15 @@ TEST_F(KeptFiles, AKillDuringABatchLeavesTheFinishedKitsBesideTheOldReport) {
   std::string partial;
   for (int i = 0; i < kGuardSeconds * 100 && partial.find('\n') == std::string::npos; ++i) {
     const std::vector<std::string> left = NewFiles();
-    if (!left.empty()) partial = Slurp(File(left.front()));
+    if (!left.empty()) partial = quillon::test::FileText(File(left.front()));
     if (partial.find('\n') == std::string::npos) ::usleep(10000);
   }
   started.Signal(SIGKILL);
   started.Wait(kGuardSeconds);
-  EXPECT_EQ(Slurp(File("report.jsonl")), kOldReport);
+  EXPECT_EQ(quillon::test::FileText(File("report.jsonl")), kOldReport);
   const std::vector<std::string> left = NewFiles();
   ASSERT_EQ(left.size(), 1u);
-  const std::vector<Json> records = JsonLines(Slurp(File(left.front())));
+  const std::vector<Json> records = JsonLines(quillon::test::FileText(File(left.front())));
   ASSERT_GE(records.size(), 1u);
   EXPECT_EQ(records.front()["serial"], "QSIM0002");
   EXPECT_EQ(records.front()["failed_step"], "open");
@@ -471,7 +466,7 @@ TEST_F(KeptFiles, ABlankChipIsRestoredFromItsOwnBackup) {
   Write("chip.json", kOldState);
   const ProgramRun run = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/backup.json"}));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  const Json chip = Json::parse(Slurp(File("chip.json")));
+  const Json chip = Json::parse(quillon::test::FileText(File("chip.json")));
   EXPECT_EQ(chip["config"], 0xFF);
   EXPECT_EQ(chip["trim_code"], 0xFF);
 }
@@ -496,7 +491,7 @@ TEST_F(KeptFiles, ASettingsFileWithAKeyTwiceOrMoreAfterAZeroByteIsRefused) {
         Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/settings.json"}));
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, In("quillonctl: program --from: {dir}/settings.json: ") + c.err);
-    EXPECT_EQ(Slurp(File("chip.json")), kOldState);
+    EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState);
   }
 }
 

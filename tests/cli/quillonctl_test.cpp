@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli/run_program.h"
+#include "tests/support/file_text.h"
 
 namespace quillon::test {
 namespace {
@@ -49,18 +50,12 @@ class Quillonctl : public ::testing::Test {
     return Run(std::move(args));
   }
 
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(File(name), std::ios::binary) << text;
   }
 
-  Json State(const std::string& name = "chip.json") const { return Json::parse(Slurp(File(name))); }
+  Json State(const std::string& name = "chip.json") const { return Json::parse(quillon::test::FileText(File(name))); }
 
   fs::path dir_;
 };
@@ -222,7 +217,7 @@ TEST_F(Quillonctl, SettingsTravelFromOneChipToAnother) {
                  "{dir}/settings.json"})
                 .exitCode,
             0);
-  EXPECT_EQ(Slurp(File("settings.json")),
+  EXPECT_EQ(quillon::test::FileText(File("settings.json")),
             "{\n"
             "  \"format\": \"quillon-settings\",\n"
             "  \"version\": 1,\n"
@@ -313,7 +308,7 @@ TEST_P(QuillonctlBadInput, MakesNoBusCallAtAll) {
   EXPECT_EQ(run.err, err);
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(fs::exists(File("bus.vcd")));
-  EXPECT_EQ(Slurp(File("chip.json")), kept);
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, QuillonctlBadInput, ::testing::ValuesIn(kBadInputCases),
@@ -345,7 +340,7 @@ TEST_F(Quillonctl, AWriteFailingDuringProgramLeavesTheOldOrTheNewValue) {
 
 TEST_F(Quillonctl, TraceHoldsTheSessionFromStartToShutdown) {
   ASSERT_EQ(Sim({"--trace", "{dir}/bus.vcd", "read"}).exitCode, 0);
-  const std::string trace = Slurp(File("bus.vcd"));
+  const std::string trace = quillon::test::FileText(File("bus.vcd"));
   EXPECT_NE(trace.find("$enddefinitions"), std::string::npos);
   EXPECT_NE(trace.find("supply"), std::string::npos);
 }

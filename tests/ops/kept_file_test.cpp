@@ -20,6 +20,7 @@
 
 #include "chip/printable_text.h"
 #include "chip/small_file.h"
+#include "tests/support/file_text.h"
 
 namespace quillon::test {
 namespace {
@@ -37,12 +38,6 @@ class KeptFileTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string File(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(File(name), std::ios::binary) << text;
   }
@@ -66,10 +61,10 @@ TEST_F(KeptFileTest, ThePathKeepsItsOldContentsUntilTheCommit) {
   EXPECT_EQ(fs::path(file->NewPath()).parent_path(), dir_) << "beside the path";
   ASSERT_TRUE(file->Write("new "));
   ASSERT_TRUE(file->Write("contents"));
-  EXPECT_EQ(Slurp(File("chip.json")), "old");
-  EXPECT_EQ(Slurp(file->NewPath()), "new contents") << "what was written reached the file at once";
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), "old");
+  EXPECT_EQ(quillon::test::FileText(file->NewPath()), "new contents") << "what was written reached the file at once";
   ASSERT_TRUE(file->Commit()) << file->Error();
-  EXPECT_EQ(Slurp(File("chip.json")), "new contents");
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), "new contents");
   EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
   struct stat st {};
   ASSERT_EQ(::stat(File("chip.json").c_str(), &st), 0);
@@ -84,7 +79,7 @@ TEST_F(KeptFileTest, AFileNeverCommittedLeavesThePathAsItWasAndNothingBeside) {
     ASSERT_TRUE(file) << error;
     ASSERT_TRUE(file->Write("half"));
   }
-  EXPECT_EQ(Slurp(File("chip.json")), "old");
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), "old");
   EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
 }
 
@@ -99,7 +94,7 @@ TEST_F(KeptFileTest, LeftBehindTheNewFileHoldsWhatWasWritten) {
     newPath = file->NewPath();
   }
   EXPECT_FALSE(fs::exists(File("report.jsonl")));
-  EXPECT_EQ(Slurp(newPath), "{\"index\":0}\n");
+  EXPECT_EQ(quillon::test::FileText(newPath), "{\"index\":0}\n");
 }
 
 // In a process of its own: 200 bytes written where only 50 fit. 0 when the
@@ -123,7 +118,7 @@ TEST_F(KeptFileTest, AFullDiskLeavesTheOldFileAndSaysWhy) {
   Write("chip.json", std::string(100, 'o'));
   const std::string path = File("chip.json");
   EXPECT_EXIT(std::_Exit(WriteUnderAFileSizeLimit(path)), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Slurp(path), std::string(100, 'o'));
+  EXPECT_EQ(quillon::test::FileText(path), std::string(100, 'o'));
   EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"}) << "the new file went";
 }
 
@@ -136,8 +131,8 @@ TEST_F(KeptFileTest, ALinkKeepsPointingWhereItDid) {
     ASSERT_TRUE(WriteKeptFile(File(name), "new", error)) << error;
     EXPECT_TRUE(fs::is_symlink(File(name))) << name;
   }
-  EXPECT_EQ(Slurp(File("target.json")), "new");
-  EXPECT_EQ(Slurp(File("made.json")), "new") << "a dangling link's file is created";
+  EXPECT_EQ(quillon::test::FileText(File("target.json")), "new");
+  EXPECT_EQ(quillon::test::FileText(File("made.json")), "new") << "a dangling link's file is created";
 }
 
 TEST_F(KeptFileTest, APathThatCannotBeWrittenIsRefusedAtCreationWithItsReason) {
@@ -169,7 +164,7 @@ TEST_F(KeptFileTest, APathThatCannotBeWrittenIsRefusedAtCreationWithItsReason) {
 TEST_F(KeptFileTest, AFifoIsWrittenInPlace) {
   ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = Slurp(File("pipe")); });
+  std::thread reader([&] { received = quillon::test::FileText(File("pipe")); });
   std::string error;
   auto file = KeptFile::Create(File("pipe"), error);
   ASSERT_TRUE(file) << error;
