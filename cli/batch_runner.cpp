@@ -205,9 +205,12 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
     clock = std::make_unique<SteadyClock>();
   }
   KitRun run{slot, target, plan, progress, record, *clock, nullptr};
+  // The driver outlives the kit's record being done, so whoever takes the
+  // record may still look at the board (a simulated kit's counts).
+  SessionDriver driver;
   if (!Stopped(run, "open", "open")) {
     progress.Update(slot, "open", "running");
-    SessionDriver driver = plan.makeDriver(*clock);
+    driver = plan.makeDriver(*clock);
     if (driver.driver == nullptr) {
       Fail(record, "open", driver.badTrace ? kExitUsage : kExitLinkFailed, driver.error);
     } else {
