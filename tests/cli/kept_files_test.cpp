@@ -20,6 +20,7 @@
 #include "tests/cli/run_program.h"
 #include "tests/trace/vcd_reader.h"
 #include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
 
 namespace quillon::test {
 namespace {
@@ -60,23 +61,15 @@ Surroundings StdoutTo(const std::string& path) {
   return around;
 }
 
-class KeptFiles : public ::testing::Test {
+class KeptFiles : public ::testing::Test, protected TestFolder {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) c = (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
-    dir_ = fs::temp_directory_path() / ("quillonctl-kept-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  KeptFiles() : TestFolder("quillonctl-kept") {}
   void TearDown() override {
+    // A folder made read-only by a test must be writable again to go.
     std::error_code ec;
     fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir_);
   }
 
-  std::string File(const std::string& name) const { return (dir_ / name).string(); }
   // {dir} in an argument stands for the test's folder.
   Args In(Args args) const {
     for (std::string& arg : args) {
@@ -87,16 +80,6 @@ class KeptFiles : public ::testing::Test {
   std::string In(std::string text) const { return In(Args{std::move(text)}).front(); }
   ProgramRun Run(const Args& args) const { return RunProgram(QUILLONCTL, In(args)); }
 
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(File(name), std::ios::binary) << text;
-  }
-  // Every name in the folder: a new file left behind shows here.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // The new files left beside their paths.
   std::vector<std::string> NewFiles() const {
     std::vector<std::string> names;
@@ -111,8 +94,6 @@ class KeptFiles : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
     return lines;
   }
-
-  fs::path dir_;
 };
 
 // A full disk as a process meets it: a file size limit (ulimit -f) with

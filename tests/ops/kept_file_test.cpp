@@ -21,34 +21,16 @@
 #include "chip/printable_text.h"
 #include "chip/small_file.h"
 #include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
 
 namespace quillon::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class KeptFileTest : public ::testing::Test {
+class KeptFileTest : public ::testing::Test, protected TestFolder {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("quillon-kept-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string File(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(File(name), std::ios::binary) << text;
-  }
-  // Every name in the folder: a new file left behind shows here.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  fs::path dir_;
+  KeptFileTest() : TestFolder("quillon-kept") {}
 };
 
 TEST_F(KeptFileTest, ThePathKeepsItsOldContentsUntilTheCommit) {
