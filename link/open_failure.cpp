@@ -93,6 +93,12 @@ std::string NoPermissionText() {
          "The rule serves a local desktop login, not a remote (ssh) session.";
 }
 
+std::string InUseText() {
+  return "The kit is in use by another program: another Quillon panel, quillonctl run or script "
+         "has it open.\n"
+         "Wait until that program ends, or close it, and try again; or choose another kit.";
+}
+
 std::string HeldText() {
   return "The kit is attached, but another driver holds it: the kernel's ftdi_sio serial "
          "driver (the kit then shows up as /dev/ttyUSB0 or similar) or another program that "
@@ -186,6 +192,8 @@ std::string AdviceFor(OpenFailureReason reason, std::string_view driverName, Hos
       return onLinux ? NoPermissionText() : UnexplainedText(driverName);
     case OpenFailureReason::HeldByOtherDriver:
       return onLinux ? HeldText() : UnexplainedText(driverName);
+    case OpenFailureReason::InUse:
+      return InUseText();
     case OpenFailureReason::LibraryMissing:
       return LibraryMissingText(host);
     case OpenFailureReason::D2xxCannotOpen:
@@ -224,6 +232,8 @@ std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host) {
   if (reason == OpenFailureReason::LibraryMissing) return AdviceFor(reason, "d2xx", host);
   return WithReport(AdviceFor(reason, "d2xx", host), D2xxReport(status));
 }
+
+std::string InUseOpenFailureDetail() { return InUseText(); }
 
 std::string PlainOpenFailureDetail(std::string_view driverName, FT_STATUS status, const DriverError& error) {
   if (status == FT_OK || error.text.empty()) return {};

@@ -45,6 +45,10 @@ std::string PlainOpenFailureDetail(std::string_view driverName, FT_STATUS status
 std::string OpenFailureSummary(OpenFailureReason reason, std::string_view driverName,
                                HostSystem host = kHostSystem);
 
+// The whole detail for a kit another program has open (the same words for
+// every driver, the simulated kit's state file included).
+std::string InUseOpenFailureDetail();
+
 // "FT_DEVICE_NOT_FOUND" for 2, and so on; "unknown status" past the table.
 std::string_view D2xxStatusName(FT_STATUS status);
 
