@@ -129,7 +129,10 @@ std::string UsageText() {
          "     stopped by SIGINT (Ctrl+C), SIGTERM, SIGHUP or SIGPIPE (standard output\n"
          "     closed): the step under way ended, the kit was closed with the supply\n"
          "     off and the files written were kept; the process ends by the signal.\n"
-         "     Ctrl+C ending a run without a time is its normal end: exit code 0\n";
+         "     Ctrl+C ending a run without a time is its normal end: exit code 0\n"
+         "  131, 138, 140, 142, 154, 155, 152\n"
+         "     stopped in the same way by SIGQUIT (Ctrl+\\), SIGUSR1, SIGUSR2, SIGALRM,\n"
+         "     SIGVTALRM, SIGPROF or SIGXCPU (a CPU time limit)\n";
 }
 
 std::string VersionText() { return "quillonctl (Quillon) " QUILLON_VERSION "\n"; }

@@ -1,6 +1,8 @@
 #pragma once
 // Ctrl+C, a kill, a closed terminal and a closed standard output (SIGINT,
-// SIGTERM, SIGHUP, SIGPIPE) end a run the same way wherever they come:
+// SIGTERM, SIGHUP, SIGPIPE), Ctrl+\ (SIGQUIT) and every other signal sent
+// to stop a process (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU) end a run the same way wherever they come:
 //
 // - while files are opened and read, before the kit is touched, they are
 //   caught: a blocking open or read they interrupt (a FIFO waiting for its

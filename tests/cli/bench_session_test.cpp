@@ -229,6 +229,16 @@ const RunStopCase kRunStopCases[] = {
     {"SigtermStopsIt", {"power", "on", "run"}, SIGTERM, 143, "quillonctl: run: stopped by SIGTERM after"},
     {"CtrlCCutsATimedRunShort", {"power", "on", "run", "1h", "read"}, SIGINT, 130,
      "quillonctl: run: stopped by SIGINT after"},
+    // Every other signal whose default is to end the process stops it as a kill does.
+    {"SighupStopsIt", {"power", "on", "run"}, SIGHUP, 129, "quillonctl: run: stopped by SIGHUP after"},
+    {"CtrlBackslashStopsIt", {"power", "on", "run"}, SIGQUIT, 131, "quillonctl: run: stopped by SIGQUIT after"},
+    {"Sigusr1StopsIt", {"power", "on", "run"}, SIGUSR1, 138, "quillonctl: run: stopped by SIGUSR1 after"},
+    {"Sigusr2StopsIt", {"power", "on", "run"}, SIGUSR2, 140, "quillonctl: run: stopped by SIGUSR2 after"},
+    {"SigalrmStopsIt", {"power", "on", "run"}, SIGALRM, 142, "quillonctl: run: stopped by SIGALRM after"},
+    {"SigvtalrmStopsIt", {"power", "on", "run"}, SIGVTALRM, 154, "quillonctl: run: stopped by SIGVTALRM after"},
+    {"SigprofStopsIt", {"power", "on", "run"}, SIGPROF, 155, "quillonctl: run: stopped by SIGPROF after"},
+    {"SigxcpuStopsATimedRun", {"power", "on", "run", "1h", "read"}, SIGXCPU, 152,
+     "quillonctl: run: stopped by SIGXCPU after"},
 };
 
 class BenchSessionRun : public BenchSession, public ::testing::WithParamInterface<RunStopCase> {};
