@@ -132,7 +132,9 @@ std::string UsageText() {
          "     Ctrl+C ending a run without a time is its normal end: exit code 0\n"
          "  131, 138, 140, 142, 154, 155, 152\n"
          "     stopped in the same way by SIGQUIT (Ctrl+\\), SIGUSR1, SIGUSR2, SIGALRM,\n"
-         "     SIGVTALRM, SIGPROF or SIGXCPU (a CPU time limit)\n";
+         "     SIGVTALRM, SIGPROF or SIGXCPU (a CPU time limit)\n"
+         "  On Windows: Ctrl+C 130, Ctrl+Break 131, the console window closed 129,\n"
+         "  log-off or shut-down 143\n";
 }
 
 std::string VersionText() { return "quillonctl (Quillon) " QUILLON_VERSION "\n"; }

@@ -1,25 +1,5 @@
 #include "cli/stop_signals.h"
 
-#if defined(_WIN32)
-
-#include <windows.h>
-
-namespace quillon::cli {
-
-struct DeferredStopSignals::Saved {};
-DeferredStopSignals::DeferredStopSignals() = default;
-DeferredStopSignals::~DeferredStopSignals() = default;
-void DeferredStopSignals::Hold() {}
-int DeferredStopSignals::Pending() const { return 0; }
-void DeferredStopSignals::NoteClosedPipe() {}
-void DeferredStopSignals::WaitFor(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)); }
-void DeferredStopSignals::Accept(int) {}
-std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
-
-}  // namespace quillon::cli
-
-#else
-
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -160,5 +140,3 @@ std::string SignalName(int signal) {
 }
 
 }  // namespace quillon::cli
-
-#endif
