@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "chip/printable_text.h"
 #include "chip/settings_file.h"
 #include "chip/trim_text.h"
 #include "python/step_failure.h"
@@ -160,11 +161,22 @@ StepResult KitSession::Save(const std::string& path) {
   });
 }
 
-StepResult KitSession::ProgramFrom(const std::string& path) {
+StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
   // The file first: a bad one touches no kit.
   const SettingsParse parsed = LoadSettingsFile(path);
   if (!parsed.settings) return Failed(Failure::BadSettings, "program_from: " + parsed.error);
-  return OnKit([&parsed](KitSteps& steps) { return steps.ProgramSettings(*parsed.settings); });
+  const SettingsScope scope = configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
+  return OnKit([&parsed, &path, scope](KitSteps& steps) {
+    StepValues values = steps.ProgramSettings(*parsed.settings, scope);
+    if (values.failure.kind == StepFailureKind::PartDiffers) {
+      values.failure.text = PartDiffersText(values.fields, "\"" + PrintableText(path) + "\"") + "; " +
+                            (ConfigurationDiffers(values.fields)
+                                 ? "program_from(path, config_only=True) writes the file's configuration alone, "
+                                   "without its trim"
+                                 : "the chip holds the file's configuration already");
+    }
+    return values;
+  });
 }
 
 SimSnapshot KitSession::Snapshot(const SimKit& sim) {

@@ -96,8 +96,9 @@ class KitSession {
   StepResult Pulse();
   // The chip's settings into a settings file (quillonctl read --save).
   StepResult Save(const std::string& path);
-  // A settings file into the chip (quillonctl program --from).
-  StepResult ProgramFrom(const std::string& path);
+  // A settings file into the chip (quillonctl program --from); configOnly:
+  // its configuration alone, on either part (--config-only).
+  StepResult ProgramFrom(const std::string& path, bool configOnly);
 
   // The simulated kit now, or as the session left it; empty for the other
   // drivers and before the driver is made.

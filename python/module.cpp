@@ -548,9 +548,9 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           "writes it.")
       .def(
           "program_from",
-          [](PyKit& self, const std::filesystem::path& path) {
+          [](PyKit& self, const std::filesystem::path& path, bool configOnly) {
             const std::string text = path.string();
-            const StepResult step = Released([&] { return self.Session().ProgramFrom(text); });
+            const StepResult step = Released([&] { return self.Session().ProgramFrom(text, configOnly); });
             if (step.trimProgrammed && step.trim) {
               Check(step, py::cast(TrimOf(step)), py::cast(step.trimProgrammed));
             } else if (step.config) {
@@ -566,9 +566,11 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
             value.trimSkipped = step.trimSkipped;
             return value;
           },
-          py::arg("path"),
+          py::arg("path"), py::kw_only(), py::arg("config_only") = false,
           "Programs a settings file (quillonctl's) into the chip: every field, then its trim on a ZT7410C. "
-          "SettingsError for a bad file, before the kit is touched.")
+          "SettingsError for a bad file, before the kit is touched; VerifyError, with nothing written, for a file "
+          "of the other part (programming cannot change the part). config_only=True writes the file's "
+          "configuration alone, without its trim, on either part.")
       .def(
           "sim_state",
           [](PyKit& self) {

@@ -216,7 +216,10 @@ class Kit:
         """Gives Trig-B one negative pulse; it ends high."""
     def save(self, path: _Path) -> Settings:
         """Reads the configuration (and a ZT7410C's trim) into a settings file."""
-    def program_from(self, path: _Path) -> Settings:
-        """Programs a settings file into the chip: every field, then its trim on a ZT7410C."""
+    def program_from(self, path: _Path, *, config_only: bool = False) -> Settings:
+        """Programs a settings file into the chip: every field, then its trim on a ZT7410C.
+
+        A file of the other part raises VerifyError, nothing written; config_only=True
+        writes the file's configuration alone, without its trim, on either part."""
     def sim_state(self) -> Optional[SimState]:
         """The simulated kit as it is now; None for the other drivers or before open."""
