@@ -1,5 +1,6 @@
 """The main paths of a bench script on the simulated kit."""
 
+import ast
 import json
 
 import pytest
@@ -225,3 +226,22 @@ def test_the_kit_says_what_it_is():
         assert kit.is_open
     assert not kit.is_open
     assert quillon.Kit().driver == "libftdi"
+
+
+# A serial number, a USB string or a path is shown as Python would show the
+# text: control characters, C1 controls and the marks that reorder text
+# escaped, never raw on a terminal.
+@pytest.mark.parametrize(
+    "serial",
+    ["QS\x1b[2J", "A\nB\r\tC", "DEL\x7f", "C1\x85", "RTL\u202eX", "quote'back\\slash", "Ünï"],
+    ids=["escape", "line_breaks", "delete", "c1", "bidi", "quote", "letters"],
+)
+def test_a_kit_shows_its_serial_number_escaped(serial):
+    shown = repr(quillon.Kit("sim", serial=serial, sim_no_wait=True))
+    prefix, suffix = "<quillon.Kit driver='sim' serial=", ">"
+    assert shown.startswith(prefix) and shown.endswith(suffix), shown
+    quoted = shown[len(prefix):-len(suffix)]
+    assert quoted.isprintable(), quoted
+    assert ast.literal_eval(quoted) == serial
+    if "'" not in serial:
+        assert quoted == repr(serial)
