@@ -120,3 +120,16 @@ def test_whole_numbers_of_another_integer_type_are_taken(open_kit):
     with make_kit(sim_kits=3, index=Two()) as kit:
         assert kit.sim_state().serial == "QSIM0003"
     assert open_kit().trim_program(Two()).value == 2
+
+
+@pytest.mark.parametrize("wrong", WRONG_TYPES)
+@pytest.mark.parametrize("keys", ["sim", "sim_kit"])
+def test_a_simulated_kits_number_of_the_wrong_type(keys, wrong):
+    value = WRONG_TYPES[wrong]
+    if isinstance(value, str):
+        pytest.skip("a key takes its number as a text too, as --sim-kit does")
+    arguments = {"sim": {"trim": value}} if keys == "sim" else {"sim_kit": {"LAB-X": {"trim": value}}}
+    where = "sim['trim']" if keys == "sim" else "sim_kit['LAB-X']['trim']"
+    with pytest.raises(TypeError) as raised:
+        make_kit(**arguments)
+    assert str(raised.value) == f"{where}: a key's value is a whole number or a text, not {type(value).__name__}"
