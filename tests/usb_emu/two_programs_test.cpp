@@ -80,10 +80,16 @@ TEST_P(TwoPrograms, ThePanelAsTheSecondFindsTheKitInUse) {
   RecordingHost window;
   ManualClock clock;
   const std::unique_ptr<Driver> driver = PanelDriver(driverName);
+  int exitCode = -1;
   {
     QuillonPanel panel(window, *driver, clock);
-    EXPECT_THROW(panel.OnInitDialog(), ProcessEnded);
+    try {
+      panel.OnInitDialog();
+    } catch (const ProcessEnded& ended) {
+      exitCode = ended.exitCode;
+    }
   }
+  EXPECT_EQ(exitCode, 1) << "the panel ends after its first write failed";
   ASSERT_EQ(window.messages.size(), 2u);
   EXPECT_EQ(window.messages[0].text, "Error: Could not open a device");
   EXPECT_EQ(window.messages[0].detail.rfind(
