@@ -58,7 +58,8 @@ void Fold(KitRecord& record, const Step& step, const StepReport& report) {
     if (program.from && program.from->trim && !report.trimSkipped && report.trim) {
       record.programmed.trim = *program.from->trim;
     }
-    if (report.config) record.readBack.config = report.configByte;
+    // What was read back (a settings file of the other part is refused after a read alone).
+    if (report.config && report.programmed) record.readBack.config = report.configByte;
   }
   if ((programs || trims) && report.trim) record.readBack.trim = *report.trim;
   if (report.verified) record.verified = record.verified.value_or(true) && *report.verified;

@@ -187,6 +187,12 @@ class Parser {
     if (name == "--all") return flag(o.all);
     if (name == "--dry-run") return flag(o.dryRun);
     if (name == "--verbose" || name == "-v") return flag(o.verbose);
+    if (name == "--config-only") {
+      ProgramStep* program = StepOf<ProgramStep>(name, "program");
+      if (program == nullptr) return;
+      if (program->configOnly) return Fail("option '--config-only' is given twice for one 'program'");
+      return flag(program->configOnly);
+    }
     if (name == "--sim-no-wait") {
       OwnSimOption(name);
       return flag(o.simNoWait);
@@ -325,6 +331,10 @@ class Parser {
         if (!program->fromPath.empty() && program->AnyFieldGiven()) {
           return Fail("step 'program': '--from' takes every field from the file; give no --counter, --mode, "
                       "--power or --trip with it");
+        }
+        if (program->configOnly && program->fromPath.empty()) {
+          return Fail("step 'program': '--config-only' writes a settings file's configuration alone: give it "
+                      "with --from FILE");
         }
         if (program->fromPath.empty() && !program->AnyFieldGiven()) {
           return Fail("step 'program' needs --from FILE or at least one of --counter, --mode, --power, --trip");

@@ -40,7 +40,10 @@ struct NamedSettings {
 };
 
 // program: the fields named; the others keep what the chip holds.
+// --config-only, with --from: the file's configuration alone, on either part.
 struct ProgramStep : NamedSettings {
+  bool configOnly = false;
+
   bool AllFieldsGiven() const { return counter && mode && power && trip; }
 };
 

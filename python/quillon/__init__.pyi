@@ -12,7 +12,8 @@ _Mode = Literal["astable", "monostable"]
 _Power = Literal["micro", "low"]
 _Trip = Literal["standard", "low"]
 _Level = Literal[0, 1]
-_Path = Union[str, os.PathLike[str]]
+# A path as the file system's bytes: a str as os.fsencode makes bytes of it, or bytes.
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 # A simulated kit's keys: part, config, trim, fail_write, fail_pin_read, stuck, flicker.
 _SimKeys = Mapping[str, Union[int, str]]
 _SimKits = Union[str, Iterable[str], Mapping[str, _SimKeys]]
@@ -101,7 +102,8 @@ class Settings(Result):
     """A chip's settings, as a settings file holds them."""
 
     @property
-    def path(self) -> str: ...
+    def path(self) -> str:
+        """The settings file, as os.fsdecode gives its name."""
     @property
     def config(self) -> Config: ...
     @property
@@ -206,8 +208,8 @@ class Kit:
         """Reads the trim register (NoTrimCapacitor on a ZT7410)."""
     def trim_program(self, value: int) -> Trim:
         """Programs the trim (-127 to 127) and returns what was read back."""
-    def power(self, on: bool) -> Result:
-        """Switches the chip's supply on (True) or off (False)."""
+    def power(self, on: Union[bool, Literal[0, 1]]) -> Result:
+        """Switches the chip's supply on (True or 1) or off (False or 0)."""
     def reset(self, level: _Level) -> Result:
         """Drives Reset-B: 0 low, 1 high."""
     def trig(self, level: _Level) -> Result:
@@ -216,7 +218,10 @@ class Kit:
         """Gives Trig-B one negative pulse; it ends high."""
     def save(self, path: _Path) -> Settings:
         """Reads the configuration (and a ZT7410C's trim) into a settings file."""
-    def program_from(self, path: _Path) -> Settings:
-        """Programs a settings file into the chip: every field, then its trim on a ZT7410C."""
+    def program_from(self, path: _Path, *, config_only: bool = False) -> Settings:
+        """Programs a settings file into the chip: every field, then its trim on a ZT7410C.
+
+        A file of the other part raises VerifyError, nothing written; config_only=True
+        writes the file's configuration alone, without its trim, on either part."""
     def sim_state(self) -> Optional[SimState]:
         """The simulated kit as it is now; None for the other drivers or before open."""

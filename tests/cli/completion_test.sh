@@ -57,6 +57,8 @@ offers "1-1|1-2|" "$quillonctl" --driver sim --sim-kits 2 --usb-path ""
 offers "verify|" quillonctl program --counter 1K v
 offers "read|reset|run|" quillonctl program --counter 1K r
 offers "--counter|" quillonctl verify --cou
+offers "--config-only|" quillonctl program --from plain.json --con
+offers "|" quillonctl verify --from plain.json --con
 offers "--driver|--dry-run|" quillonctl --dr
 offers "30s|" quillonctl run 3
 
