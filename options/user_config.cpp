@@ -42,6 +42,16 @@ std::string Lowered(std::string_view text) {
   return lower;
 }
 
+// A line without its comment: '#' or ';' after a blank to its end.
+std::string_view WithoutComment(std::string_view line) {
+  for (std::size_t at = 1; at < line.size(); ++at) {
+    if ((line[at] == '#' || line[at] == ';') && (line[at - 1] == ' ' || line[at - 1] == '\t')) {
+      return Trimmed(line.substr(0, at));
+    }
+  }
+  return line;
+}
+
 // The first byte a text file has no business holding: a control
 // character other than the tab, or DEL.
 std::optional<char> ControlCharacter(std::string_view line) {
@@ -92,8 +102,9 @@ class Reader {
       return Fail(number, "a control character (" + PrintableText(std::string(1, *control)) +
                               "); a configuration file is text: remove it");
     }
-    const std::string_view text = Trimmed(line);
-    if (text.empty() || text.front() == '#' || text.front() == ';') return;
+    const std::string_view trimmed = Trimmed(line);
+    if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') return;
+    const std::string_view text = WithoutComment(trimmed);
     if (text.front() == '[') return Section(number, text);
     const std::size_t eq = text.find('=');
     const std::string_view key = eq == std::string_view::npos ? std::string_view() : Trimmed(text.substr(0, eq));

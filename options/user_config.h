@@ -8,14 +8,14 @@
 //   driver = libftdi
 //   backup = ~/kit-backups
 //   log = ~/quillon.log
-//   report = batch.jsonl
+//   report = batch.jsonl     # --all runs only
 //
 //   [aliases]
-//   bench3 = FT3ABC12
+//   bench3 = FT3ABC12        # then --device bench3
 //
-// A comment is a line of its own beginning with '#' or ';'. A value is
-// taken as written, without quotes; a path may begin with "~/" for the
-// home folder. The file is checked whole when it is read: anything wrong
+// A comment begins with '#' or ';', at the start of a line or after a
+// blank. A value is taken as written, without quotes; a path may begin
+// with "~/" for the home folder. The file is checked whole when it is read: anything wrong
 // (an unknown section or key, a bad value, a line that is not INI, an
 // alias that could be taken for a serial number or that clashes with
 // another, a file over kUserConfigLimit) is one error naming the file and

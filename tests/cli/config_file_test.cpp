@@ -89,13 +89,13 @@ const UseCase kUseCases[] = {
     {"TheCommandLineBackupWins", kSim + "backup = ~/none\n",
      {"--backup", "{dir}/home/backups", "--sim-no-wait", "--quiet", "trim", "5"}, 0, "", ""},
     {"ConfigShowsWhatTheFileSets",
-     "# the bench\n[defaults]\ndriver = sim\nlog = q.log\n\n; kits\n[aliases]\nbench3 = FT3ABC12\n"
-     "bench-left = QL\xC2\x9B\nreport-kit = X\n",
+     "# the bench\n[defaults]  ; what every call gets\ndriver = sim\t# no board\nlog = q#1.log\n\n; kits\n[aliases]\n"
+     "bench3 = FT3ABC12\nbench-left = QL\xC2\x9B\nreport-kit = X\n",
      {"config"}, 0,
      "configuration file: {conf}\n"
      "[defaults]\n"
-     "driver = sim  (line 3)\n"
-     "log = q.log   (line 4)\n"
+     "driver = sim   (line 3)\n"
+     "log = q#1.log  (line 4)\n"
      "[aliases]\n"
      "bench3 = FT3ABC12      (line 8)\n"
      "bench-left = QL\\u009B  (line 9)\n"
