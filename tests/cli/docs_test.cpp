@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -53,6 +54,15 @@ TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
   for (std::string w; a >> w;) offered.insert(w);
   for (std::string w; b >> w;) table.insert(w);
   EXPECT_EQ(offered, table);
+}
+
+// The schemas of the machine-readable outputs name every driver of the table.
+TEST(CliDocs, SchemasNameEveryDriverOfTheTable) {
+  const auto definitions = nlohmann::json::parse(quillon::test::FileText(QUILLON_SCHEMAS "/definitions.schema.json"));
+  std::set<std::string> schema, table;
+  for (const auto& name : definitions["$defs"]["driver"]["enum"]) schema.insert(name.get<std::string>());
+  for (const DriverRow& row : DriverTable()) table.insert(std::string(row.name));
+  EXPECT_EQ(schema, table);
 }
 
 // The manual page's --driver entry names every driver of the table, and
