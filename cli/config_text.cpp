@@ -30,20 +30,26 @@ void AddDefault(std::vector<Row>& rows, const char* key, const std::optional<Con
   rows.push_back({std::string(key) + " = " + PrintableText(value->value), "line " + std::to_string(value->line) + more});
 }
 
+#if defined(_WIN32)
+constexpr const char* kFolderVariables = "APPDATA";
+#else
+constexpr const char* kFolderVariables = "HOME or XDG_CONFIG_HOME";
+#endif
+
 }  // namespace
 
 std::string FormatUserConfig(const std::optional<UserConfig>& config, const std::string& path) {
   if (path.empty()) {
-    return "configuration file: none, as the environment names no configuration folder (set HOME or "
-           "XDG_CONFIG_HOME)\n";
+    return std::string("configuration file: none, as the environment names no configuration folder (set ") +
+           kFolderVariables + ")\n";
   }
   const std::string head = "configuration file: " + PrintableText(path);
   if (!config) return head + " (not read: --no-config)\n";
   if (!config->found) {
     return head + " (there is none; quillonctl uses its built-in defaults)\n"
                   "A file there sets quillonctl's defaults: a [defaults] section with driver, backup, log and\n"
-                  "report (for --all), an [aliases] section with names for kits (bench3 = FT3ABC12); see\n"
-                  "'man quillonctl', FILES.\n";
+                  "report (for --all), an [aliases] section with names for kits (bench3 = FT3ABC12): see\n"
+                  "'quillonctl --help'.\n";
   }
   if (!config->SetsAnything()) return head + " (it sets nothing)\n";
   std::vector<Row> defaults;

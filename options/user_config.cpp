@@ -112,7 +112,8 @@ class Reader {
       return Fail(number, Quoted(text) + " is not a line of an INI file: write a [section], 'key = value', or a "
                                          "comment beginning with # or ;");
     }
-    const std::string_view value = Trimmed(text.substr(eq + 1));
+    std::string_view value = Trimmed(text.substr(eq + 1));
+    if (!value.empty() && (value.front() == '#' || value.front() == ';')) value = {};  // "key =# ...": a comment
     if (section_.empty()) {
       return Fail(number, Quoted(key) + " stands before any section: put it under [defaults] or [aliases]");
     }

@@ -104,8 +104,8 @@ const UseCase kUseCases[] = {
     {"ConfigWithoutAFile", std::nullopt, {"config"}, 0,
      "configuration file: {conf} (there is none; quillonctl uses its built-in defaults)\n"
      "A file there sets quillonctl's defaults: a [defaults] section with driver, backup, log and\n"
-     "report (for --all), an [aliases] section with names for kits (bench3 = FT3ABC12); see\n"
-     "'man quillonctl', FILES.\n",
+     "report (for --all), an [aliases] section with names for kits (bench3 = FT3ABC12): see\n"
+     "'quillonctl --help'.\n",
      ""},
     {"ConfigWithNoConfig", kSim, {"--no-config", "config"}, 0,
      "configuration file: {conf} (not read: --no-config)\n", ""},
@@ -172,6 +172,7 @@ const BadFileCase kBadFiles[] = {
     {"KeyBeforeAnySection", "driver = sim\n",
      "1: 'driver' stands before any section: put it under [defaults] or [aliases]"},
     {"NoValue", "[defaults]\nlog =\n", "2: 'log' has no value: give one, or remove the line"},
+    {"OnlyACommentForAValue", "[defaults]\nlog =# none yet\n", "2: 'log' has no value: give one, or remove the line"},
     {"QuotedValue", "[defaults]\nbackup = \"~/kit backups\"\n",
      "2: 'backup': write the value without quotes ('~/kit backups')"},
     {"KeyTwice", "[defaults]\ndriver = sim\n\ndriver = sim\n", "4: 'driver' is given twice (first on line 2); keep one"},
@@ -232,6 +233,23 @@ TEST_F(ConfigFile, AFileTooLargeOrNotAFileIsRefused) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, Expand("quillonctl: configuration file: cannot read \"{conf}\": Is a directory\n"
                             "(correct the file, or give --no-config to leave it unread)\n"));
+}
+
+// XDG_CONFIG_HOME names the folder; when it is not an absolute path,
+// ~/.config does; without a home folder there is no file.
+TEST_F(ConfigFile, TheFolderFollowsTheEnvironment) {
+  const std::string home = File("home");
+  fs::create_directories(home + "/.config/quillon");
+  Write("home/.config/quillon/quillonctl.conf", kSim);
+  for (const char* xdg : {"XDG_CONFIG_HOME=", "XDG_CONFIG_HOME=relative/folder"}) {
+    const ProgramRun run = RunProgram("/usr/bin/env", {xdg, "HOME=" + home, QUILLONCTL, "config"});
+    EXPECT_EQ(run.out, "configuration file: " + home + "/.config/quillon/quillonctl.conf\n[defaults]\n"
+                       "driver = sim  (line 2)\n") << xdg;
+  }
+  const ProgramRun run = RunProgram("/usr/bin/env", {"-u", "HOME", "-u", "XDG_CONFIG_HOME", QUILLONCTL, "config"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "configuration file: none, as the environment names no configuration folder (set HOME or "
+                     "XDG_CONFIG_HOME)\n");
 }
 
 // Windows' line ends and Notepad's byte-order mark are read as any other file.
