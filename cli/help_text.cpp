@@ -1,5 +1,8 @@
 #include "cli/help_text.h"
 
+#include <algorithm>
+
+#include "options/driver_table.h"
 #include "options/kit_option_help.h"
 
 #ifndef QUILLON_VERSION
@@ -15,6 +18,13 @@ std::string ConfigFileName() {
 #else
   return "$XDG_CONFIG_HOME/quillon/quillonctl.conf\n  (~/.config/quillon/quillonctl.conf when XDG_CONFIG_HOME is not set)";
 #endif
+}
+
+// "libftdi", padded to the column of the example's comments.
+std::string DriverExample() {
+  std::string name(DefaultDriverName());
+  name.resize(std::max<std::size_t>(name.size() + 1, 19), ' ');
+  return name;
 }
 
 }  // namespace
@@ -132,7 +142,7 @@ std::string UsageText() {
          "  Defaults for the options above, in INI form; an option given on the command\n"
          "  line wins, and --no-config leaves the file unread:\n"
          "    [defaults]\n"
-         "    driver = libftdi            # --driver\n"
+         "    driver = " + DriverExample() + "# --driver\n"
          "    backup = ~/kit-backups      # --backup\n"
          "    log = ~/quillon.log         # --log\n"
          "    report = batch.jsonl        # --report, for --all runs only\n"
