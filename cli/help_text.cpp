@@ -1,5 +1,8 @@
 #include "cli/help_text.h"
 
+#include <algorithm>
+
+#include "options/driver_table.h"
 #include "options/kit_option_help.h"
 
 #ifndef QUILLON_VERSION
@@ -7,10 +10,29 @@
 #endif
 
 namespace quillon::cli {
+namespace {
+
+std::string ConfigFileName() {
+#if defined(_WIN32)
+  return "%APPDATA%\\Quillon\\quillonctl.conf";
+#else
+  return "$XDG_CONFIG_HOME/quillon/quillonctl.conf\n  (~/.config/quillon/quillonctl.conf when XDG_CONFIG_HOME is not set)";
+#endif
+}
+
+// "libftdi", padded to the column of the example's comments.
+std::string DriverExample() {
+  std::string name(DefaultDriverName());
+  name.resize(std::max<std::size_t>(name.size() + 1, 19), ' ');
+  return name;
+}
+
+}  // namespace
 
 std::string UsageText() {
   return "Usage: quillonctl [OPTION...] STEP [STEP...]\n"
          "       quillonctl [OPTION...] list\n"
+         "       quillonctl config\n"
          "\n"
          "Reads and programs a ZT7410 / ZT7410C timer chip on its evaluation kit. The\n"
          "steps run in the order given, in one session with the kit. A step that needs\n"
@@ -62,6 +84,7 @@ std::string UsageText() {
          "                         opened, and which kits share a serial number; no kit\n"
          "                         at all is exit code 1\n"
          "                           quillonctl list\n"
+         "  config                 the configuration file's path and what it sets\n"
          "\n"
          "Options:\n" +
          KitChoiceHelp() +
@@ -105,6 +128,7 @@ std::string UsageText() {
          "                           quillonctl --json read\n"
          "  --quiet                print nothing but errors\n"
          "                           quillonctl --quiet program --from chip.json\n"
+         "  --no-config            read no configuration file (below)\n"
          "  --help                 show this help and exit\n"
          "  --version              show the version and exit\n"
          "\n"
@@ -120,13 +144,26 @@ std::string UsageText() {
          "                           quillonctl --driver sim --sim-state chip.json \\\n"
          "                             --sim-fail-write 100 program --counter 1K\n"
          "\n"
+         "Configuration file: " + ConfigFileName() + "\n"
+         "  Defaults for the options above, in INI form; an option given on the command\n"
+         "  line wins, and --no-config leaves the file unread:\n"
+         "    [defaults]\n"
+         "    driver = " + DriverExample() + "# --driver\n"
+         "    backup = ~/kit-backups      # --backup\n"
+         "    log = ~/quillon.log         # --log\n"
+         "    report = batch.jsonl        # --report, for --all runs only\n"
+         "    [aliases]\n"
+         "    bench3 = FT3ABC12           # then: quillonctl --device bench3 read\n"
+         "  A comment begins with # or ; at the start of a line or after a blank. A bad\n"
+         "  file stops every call (exit code 2) naming its line.\n"
+         "\n"
          "Exit codes:\n"
          "  0  done\n"
          "  1  the kit or the chip could not be reached: no library, no kit (also for\n"
          "     list), a serial number two kits share, a failed write, a bus call the\n"
          "     kit refused, reads of the chip that never agree\n"
-         "  2  usage: a bad step, option or value, a bad settings file, or a file that\n"
-         "     cannot be written\n"
+         "  2  usage: a bad step, option or value, a bad settings or configuration\n"
+         "     file, or a file that cannot be written\n"
          "  3  what was read back differs from what was programmed, verify found the\n"
          "     chip different, or program --from refused a file of the other part\n"
          "  4  trim on a part without the internal trim capacitor (ZT7410)\n"

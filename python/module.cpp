@@ -23,6 +23,7 @@
 #include "python/kit_session.h"
 #include "python/list_kits.h"
 #include "python/python_text.h"
+#include "python/user_defaults.h"
 #include "python/values.h"
 
 namespace py = pybind11;
@@ -226,7 +227,9 @@ std::vector<std::string> SimKitTexts(const py::object& simKit) {
   return texts;
 }
 
-KitOptions OptionsOf(KitArguments arguments, const py::object& sim, const py::object& simKit) {
+KitOptions OptionsOf(KitArguments arguments, const py::object& sim, const py::object& simKit,
+                     const UserConfig* defaults) {
+  if (defaults != nullptr) ApplyDefaults(*defaults, arguments);
   if (!sim.is_none()) arguments.sim = KeysOf("sim", sim);
   arguments.simKit = SimKitTexts(simKit);
   KitOptions options;
@@ -410,16 +413,72 @@ void DefineModule(py::module_& m) {
       .def("__repr__", [](const SimSnapshot& value) { return Repr(value); });
   InModule(simState);
 
+  // quillonctl's configuration file, read only when a script asks.
+  py::class_<UserConfig> defaults(m, "Defaults", R"doc(quillonctl's configuration file, as load_defaults() read it.
+
+Kit(defaults=...) and list_kits(defaults=...) take its driver where the
+call names none, and Kit(serial=...) takes its aliases.)doc");
+  auto optional = [](const std::optional<quillon::ConfigValue>& value) -> std::optional<std::string> {
+    return value ? std::optional<std::string>(value->value) : std::nullopt;
+  };
+  defaults.def_readonly("path", &UserConfig::path, "The file read (or looked for); empty when no folder is known.")
+      .def_readonly("found", &UserConfig::found, "False when there is no such file: it then sets nothing.")
+      .def_property_readonly("driver", [optional](const UserConfig& c) { return optional(c.driver); },
+                             "[defaults] driver, or None.")
+      .def_property_readonly("backup", [optional](const UserConfig& c) { return optional(c.backup); },
+                             "[defaults] backup (quillonctl's --backup folder), or None.")
+      .def_property_readonly("log", [optional](const UserConfig& c) { return optional(c.log); },
+                             "[defaults] log (quillonctl's --log file), or None.")
+      .def_property_readonly("report", [optional](const UserConfig& c) { return optional(c.report); },
+                             "[defaults] report (quillonctl's --report file for --all), or None.")
+      .def_property_readonly(
+          "aliases",
+          [](const UserConfig& c) {
+            py::dict aliases;
+            for (const ConfigAlias& alias : c.aliases) aliases[py::str(alias.name)] = alias.serial;
+            return aliases;
+          },
+          "[aliases]: each name with the serial number it stands for.")
+      .def(
+          "serial_of",
+          [](const UserConfig& c, const std::string& name) {
+            const ConfigAlias* alias = c.FindAlias(name);
+            return alias != nullptr ? alias->serial : name;
+          },
+          py::arg("name"), "The serial number an alias stands for; any other name as it is.")
+      .def("__repr__", [](const UserConfig& c) {
+        return "<quillon.Defaults " + std::string(py::repr(py::str(c.path))) + (c.found ? "" : " (none)") + ">";
+      });
+  InModule(defaults);
+  m.def(
+      "load_defaults",
+      [](std::optional<std::filesystem::path> path) {
+        const std::string file = path ? path->string() : UserConfigPath();
+        UserConfigRead read;
+        {
+          py::gil_scoped_release released;
+          read = ReadUserConfig(file);
+        }
+        if (!read.error.empty()) Raise(exceptions.settings, read.error);
+        return read.config;
+      },
+      py::arg("path") = py::none(),
+      R"doc(Reads quillonctl's configuration file: path, or by default the user's
+($XDG_CONFIG_HOME/quillon/quillonctl.conf, ~/.config/quillon/quillonctl.conf;
+%APPDATA%\Quillon\quillonctl.conf on Windows). A file that does not exist
+sets nothing; a bad one raises SettingsError naming its line. Nothing else
+in the module reads the file.)doc");
+
   // Listing.
   m.def(
       "list_kits",
       [](std::optional<std::string> driver, const py::object& simKits, const py::object& sim, const py::object& simKit,
-         const py::object& simLatencyUs) {
+         const py::object& simLatencyUs, const UserConfig* defaults) {
         KitArguments arguments;
         arguments.driver = std::move(driver);
         arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
         arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
-        const KitOptions options = OptionsOf(arguments, sim, simKit);
+        const KitOptions options = OptionsOf(arguments, sim, simKit, defaults);
         Listing listing;
         {
           py::gil_scoped_release released;
@@ -431,12 +490,12 @@ void DefineModule(py::module_& m) {
         return kits;
       },
       py::arg("driver") = py::none(), py::kw_only(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
-      py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0,
+      py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("defaults") = py::none(),
       R"doc(The kits the driver can reach now, in the order it opens them by index.
 
 driver: 'libftdi' (the default on Linux), 'd2xx' or 'sim'; the sim_...
-arguments set up the simulated bench as for Kit(). Raises KitUnreachable
-when the driver cannot be made or cannot list kits.)doc");
+arguments set up the simulated bench as for Kit(); defaults: as for Kit().
+Raises KitUnreachable when the driver cannot be made or cannot list kits.)doc");
 
   // The kit.
   py::class_<PyKit> kit(m, "Kit", R"doc(A session with one kit.
@@ -461,10 +520,13 @@ sim_kit: kits by serial number with their keys: {"LAB-X": {"trim": -12}},
 sim_latency_us: every bus call of a simulated kit waits this long for real.
 sim_no_wait: the protocol's pauses take no real time (fast tests).
 strict: a bus call the kit refuses fails the step (KitUnreachable), as in
-    quillonctl, instead of being reported on the step's result.)doc");
+    quillonctl, instead of being reported on the step's result.
+defaults: quillonctl's configuration file (load_defaults()): its driver when
+    none is given, its aliases for serial.)doc");
   kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
                       std::optional<std::filesystem::path> trace, const py::object& simKits, const py::object& sim,
-                      const py::object& simKit, const py::object& simLatencyUs, bool simNoWait, bool strict) {
+                      const py::object& simKit, const py::object& simLatencyUs, bool simNoWait, bool strict,
+                      const UserConfig* defaults) {
             KitArguments arguments;
             arguments.driver = std::move(driver);
             arguments.serial = std::move(serial);
@@ -472,14 +534,14 @@ strict: a bus call the kit refuses fails the step (KitUnreachable), as in
             arguments.trace = PathText(trace);
             arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
             arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
-            KitOptions options = OptionsOf(arguments, sim, simKit);
+            KitOptions options = OptionsOf(arguments, sim, simKit, defaults);
             if (simNoWait && options.driver != "sim") RaiseArgument("sim_no_wait applies to driver='sim' only");
             return std::make_unique<PyKit>(std::move(options), simNoWait, strict);
           }),
           py::arg("driver") = py::none(), py::kw_only(), py::arg("serial") = py::none(), py::arg("index") = py::none(),
           py::arg("trace") = py::none(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
           py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("sim_no_wait") = false,
-          py::arg("strict") = false)
+          py::arg("strict") = false, py::arg("defaults") = py::none())
       .def(
           "open",
           [](PyKit& self) {

@@ -149,6 +149,30 @@ class SimState:
     @property
     def writes(self) -> int: ...
 
+class Defaults:
+    """quillonctl's configuration file, as load_defaults() read it."""
+
+    @property
+    def path(self) -> str: ...
+    @property
+    def found(self) -> bool: ...
+    @property
+    def driver(self) -> Optional[_Driver]: ...
+    @property
+    def backup(self) -> Optional[str]: ...
+    @property
+    def log(self) -> Optional[str]: ...
+    @property
+    def report(self) -> Optional[str]: ...
+    @property
+    def aliases(self) -> dict[str, str]: ...
+    def serial_of(self, name: str) -> str:
+        """The serial number an alias stands for; any other name as it is."""
+
+def load_defaults(path: Optional[_Path] = None) -> Defaults:
+    """Reads quillonctl's configuration file (by default the user's); only when asked.
+    A file that does not exist sets nothing; a bad one raises SettingsError."""
+
 def list_kits(
     driver: Optional[_Driver] = None,
     *,
@@ -156,6 +180,7 @@ def list_kits(
     sim: Optional[_SimKeys] = None,
     sim_kit: Optional[_SimKits] = None,
     sim_latency_us: int = 0,
+    defaults: Optional[Defaults] = None,
 ) -> list[KitInfo]:
     """The kits the driver can reach now, in the order it opens them by index."""
 
@@ -175,6 +200,7 @@ class Kit:
         sim_latency_us: int = 0,
         sim_no_wait: bool = False,
         strict: bool = False,
+        defaults: Optional[Defaults] = None,
     ) -> None: ...
     def open(self) -> Result:
         """Opens the kit and starts the link; the with statement calls it."""

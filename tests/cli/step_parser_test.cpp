@@ -71,7 +71,7 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {{}, "no step given (see --help)"},
-    {{"rd"}, "unknown step 'rd' (read, program, verify, trim, power, reset, trig, run or list)"},
+    {{"rd"}, "unknown step 'rd' (read, program, verify, trim, power, reset, trig, run, list or config)"},
     {{"trim"}, "step 'trim' needs a value"},
     {{"trim", "128"}, "step 'trim': 128 is outside -127..127"},
     {{"trim", "-128"}, "step 'trim': -128 is outside -127..127"},

@@ -24,6 +24,9 @@ set(expected
   share/applications/quillon.desktop
   share/icons/hicolor/scalable/apps/quillon.svg
   lib/udev/rules.d/70-quillon.rules)
+foreach(schema definitions kit-list kit-record settings step)
+  list(APPEND expected share/doc/quillon/schemas/${schema}.schema.json)
+endforeach()
 if(WITH_EXECUTABLE)
   list(APPEND expected bin/quillon)
 endif()
