@@ -7,7 +7,8 @@
 #   quillon-<version>-cp311-cp311-linux_x86_64.whl    Python module (Debian 12's Python)
 #   quillon-<version>.tar.gz                          the source, as git holds it
 #   SHA256SUMS                                        sha256sum -c SHA256SUMS
-# The version is the file VERSION's. Optimised builds of their own go to
+# The version is the file VERSION's. Builds of their own, optimised as the
+# tested builds are (RelWithDebInfo) and stripped as they link, go to
 # build-release/ (Linux) and build-release-windows/ (mingw-w64 cross build);
 # no test is built. QUILLON_RELEASE_DIRTY=1 builds from a tree with
 # changes (for trying this script; not for a release).
@@ -40,9 +41,12 @@ rm -rf "$dist"
 mkdir -p "$dist"
 
 echo "== Linux: the package and the wheel"
+# The compiler's options of the tested builds (which the compiler cache
+# shares), without debugging information in what is shipped.
+stripped=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXE_LINKER_FLAGS=-s -DCMAKE_SHARED_LINKER_FLAGS=-s
+          -DCMAKE_MODULE_LINKER_FLAGS=-s -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF)
 linux="$PWD/build-release"
-cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=Release -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF \
-  -DQUILLON_BUILD_PYTHON=ON >/dev/null
+cmake -S . -B "$linux" "${stripped[@]}" -DQUILLON_BUILD_PYTHON=ON >/dev/null
 cmake --build "$linux" -j"$(nproc)"
 cmake --build "$linux" --target quillon_wheel
 rm -rf "$linux/deb"
@@ -52,8 +56,8 @@ cp "$linux"/packaging/python/dist/quillon-"$version"-*.whl "$dist/"
 
 echo "== Windows: the installer and the zip"
 windows="$PWD/build-release-windows"
-cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake "${stripped[@]}" \
+  -DQUILLON_BUILD_GUI=OFF >/dev/null
 cmake --build "$windows" -j"$(nproc)" --target quillon_installer quillon_windows_zip
 cp "$windows/Quillon-$version-setup.exe" "$windows/Quillon-$version-windows-x64.zip" "$dist/"
 

@@ -108,7 +108,7 @@ FunctionEnd
 ; A value NSIS cannot hold whole (its strings end at ${NSIS_MAX_STRLEN}
 ; characters) is never written back: ReadRegStr fails on it, and a longer
 ; result would be cut.
-!define PATH_TOO_LONG "PATH was left as it is: it is longer than this installer can change safely (${NSIS_MAX_STRLEN} characters)."
+!define PATH_TOO_LONG "PATH was left as it is: with this folder added it would be longer than this installer can change without cutting it (${NSIS_MAX_STRLEN} characters)."
 
 Section "-Quillon" SecQuillon
   ; An earlier installation is removed by its own uninstaller first, so that
@@ -251,8 +251,8 @@ Section "Uninstall"
     ClearErrors
     ReadRegStr $1 HKLM "${ENVIRONMENT_KEY}" "Path"
     ${If} ${Errors}
-      DetailPrint "PATH was left as it is: it is too long for this uninstaller to change safely."
-      MessageBox MB_OK|MB_ICONINFORMATION "PATH was left as it is: it is too long for this uninstaller to change safely (${NSIS_MAX_STRLEN} characters at most). Take $INSTDIR out of it by hand." /SD IDOK
+      DetailPrint "PATH was left as it is: it is too long for this uninstaller to change."
+      MessageBox MB_OK|MB_ICONINFORMATION "PATH was left as it is: it is longer than this uninstaller can change without cutting it (${NSIS_MAX_STRLEN} characters). Take $INSTDIR out of it by hand (Settings, System, About, Advanced system settings, Environment Variables)." /SD IDOK
     ${Else}
       Push $1
       Push $INSTDIR
