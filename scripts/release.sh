@@ -43,8 +43,10 @@ mkdir -p "$dist"
 echo "== Linux: the package and the wheel"
 # The compiler's options of the tested builds (which the compiler cache
 # shares), without debugging information in what is shipped.
-stripped=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXE_LINKER_FLAGS=-s -DCMAKE_SHARED_LINKER_FLAGS=-s
-          -DCMAKE_MODULE_LINKER_FLAGS=-s -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF)
+# (The build type's own linker flags: the Windows toolchain's -static stays.)
+stripped=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXE_LINKER_FLAGS_RELWITHDEBINFO=-s
+          -DCMAKE_SHARED_LINKER_FLAGS_RELWITHDEBINFO=-s -DCMAKE_MODULE_LINKER_FLAGS_RELWITHDEBINFO=-s
+          -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCHMARKS=OFF)
 linux="$PWD/build-release"
 cmake -S . -B "$linux" "${stripped[@]}" -DQUILLON_BUILD_PYTHON=ON >/dev/null
 cmake --build "$linux" -j"$(nproc)"
@@ -59,6 +61,12 @@ windows="$PWD/build-release-windows"
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake "${stripped[@]}" \
   -DQUILLON_BUILD_GUI=OFF >/dev/null
 cmake --build "$windows" -j"$(nproc)" --target quillon_installer quillon_windows_zip
+# The Windows programs need no library beside them: Windows' own only.
+for program in "$windows/win/quillon.exe" "$windows/cli/quillonctl.exe"; do
+  foreign="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' |
+             grep -viE '^(kernel32|user32|gdi32|comctl32|advapi32|shell32|ole32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' || true)"
+  [ -z "$foreign" ] || fail "$(basename "$program") needs $(echo "$foreign" | paste -sd ' '), which Windows does not have"
+done
 cp "$windows/Quillon-$version-setup.exe" "$windows/Quillon-$version-windows-x64.zip" "$dist/"
 
 echo "== the source"
