@@ -28,6 +28,8 @@ STEP, RECORD, LIST, SETTINGS = "step", "kit-record", "kit-list", "settings"
 SIM = ["--no-config", "--driver", "sim", "--sim-no-wait"]
 GOLDEN = {"format": "quillon-settings", "version": 1, "part": "ZT7410C", "counter": "10K", "mode": "monostable",
           "power": "low", "trip": "low", "trim": -40}
+# A settings file that names no part: its trim is skipped on a part without the capacitor.
+ANY_PART = {key: value for key, value in GOLDEN.items() if key != "part"}
 # A blank chip reads all ones: counter "none", bit 6, the trim's top code.
 BLANK_CHIP = {"part": "ZT7410C", "config": 255, "trim_code": 255}
 
@@ -80,8 +82,11 @@ CASES = [
     Case("a backup before the first write", ["--json", "--backup", "{d}", "read", "program", "--power", "low"],
          0, STEP, {"*-*-*.json": SETTINGS}),
     Case("a part without the trim capacitor", [
-        "--json", "--sim-part", "ZT7410", "read", "--save", "{d}/chip.json", "program", "--from", "{d}/golden.json",
-        "trim", "5"], 4, STEP, {"chip.json": SETTINGS}, files_before={"golden.json": GOLDEN}),
+        "--json", "--sim-part", "ZT7410", "read", "--save", "{d}/chip.json", "program", "--from", "{d}/any.json",
+        "trim", "5"], 4, STEP, {"chip.json": SETTINGS}, files_before={"any.json": ANY_PART}),
+    Case("a settings file of the other part", [
+        "--json", "--sim-part", "ZT7410", "program", "--from", "{d}/golden.json"], 3, STEP,
+         files_before={"golden.json": GOLDEN}),
     Case("a blank chip, every bit set", [
         "--json", "--sim-state", "{d}/state.json", "read", "--save", "{d}/chip.json", "trim", "read"],
          0, STEP, {"chip.json": SETTINGS}, files_before={"state.json": BLANK_CHIP}),
