@@ -8,8 +8,8 @@
 #include <unistd.h>
 #endif
 
-#include "chip/kept_file.h"
-#include "chip/printable_text.h"
+#include "link/kept_file.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 namespace {

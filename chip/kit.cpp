@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "chip/printable_text.h"
 #include "cli/batch_progress.h"
 #include "cli/batch_report.h"
 #include "cli/batch_runner.h"
@@ -16,6 +15,7 @@
 #include "cli/run_stop.h"
 #include "cli/session_driver.h"
 #include "link/clock.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

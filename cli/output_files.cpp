@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "chip/backup_file.h"
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

@@ -3,7 +3,7 @@
 // that cannot be written (a read-only folder, a dangling link into nowhere,
 // a name too long) stops the call with no bus call at all: each read
 // --save file, the --report and the --sim-state file get their new file
-// now (chip/kept_file.h), beside the path they will replace once complete.
+// now (link/kept_file.h), beside the path they will replace once complete.
 // The --log file is opened for appending, and the --backup folder checked.
 // A file the call reads is never one it writes, and no two outputs write
 // the same file.
@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "chip/kept_file.h"
 #include "cli/append_log.h"
 #include "cli/steps.h"
+#include "link/kept_file.h"
 
 namespace quillon::cli {
 

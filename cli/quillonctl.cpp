@@ -3,7 +3,6 @@
 #include <csignal>
 #include <memory>
 
-#include "chip/printable_text.h"
 #include "cli/batch_command.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
@@ -17,6 +16,7 @@
 #include "cli/step_parser.h"
 #include "cli/stop_signals.h"
 #include "link/clock.h"
+#include "link/printable_text.h"
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "0"

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chip/printable_text.h"
 #include "chip/small_file.h"
 #include "chip/strict_json.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

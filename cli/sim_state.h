@@ -14,7 +14,7 @@
 #include <string>
 
 #include "chip/config_register.h"
-#include "chip/kept_file.h"
+#include "link/kept_file.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::cli {
@@ -36,7 +36,7 @@ SimStateLoad LoadSimState(const std::string& path);
 // The same for the file's text; errors begin with where (the path and ": ").
 SimStateLoad ParseSimState(const std::string& text, const std::string& where);
 std::string FormatSimState(const SimState& state, int busWrites);
-// Written beside the path and renamed over it (chip/kept_file.h).
+// Written beside the path and renamed over it (link/kept_file.h).
 bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error);
 bool SaveSimState(KeptFile& file, const SimState& state, int busWrites, std::string& error);
 

@@ -2,7 +2,7 @@
 // it once complete) and read (never more than a limit), and how outside
 // text is shown.
 
-#include "chip/kept_file.h"
+#include "link/kept_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "chip/printable_text.h"
 #include "chip/small_file.h"
+#include "link/printable_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/test_folder.h"
 

@@ -1,11 +1,11 @@
-#include "chip/kept_file.h"
+#include "link/kept_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
