@@ -116,14 +116,22 @@ OutputFiles PrepareOutputs(Invocation& invocation) {
         continue;
       }
       std::string error;
-      std::unique_ptr<KeptFile> made = KeptFile::Create(file.path, error);
+      // A report's new files hold the records of batches that did not
+      // finish: kept, and named.
+      const bool report = file.role == "--report";
+      std::unique_ptr<KeptFile> made =
+          KeptFile::Create(file.path, error, report ? KeptFile::Leftovers::Keep : KeptFile::Leftovers::Remove);
       if (!made) {
         files.error = file.role + ": " + error;
         return files;
       }
       if (file.saveTo != nullptr) {
         *file.saveTo = std::move(made);
-      } else if (file.role == "--report") {
+      } else if (report) {
+        for (const std::string& earlier : made->Earlier()) {
+          files.notes.push_back("--report: a batch that did not finish left its records in " + Quoted(earlier) +
+                                "; they stay there until you remove that file");
+        }
         files.report = std::move(made);
       } else {
         files.simState = std::move(made);

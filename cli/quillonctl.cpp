@@ -69,6 +69,10 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   }
   Journal journal(err, invocation.options.verbose, outputs.log.get());
   journal.Record("", "quillonctl " QUILLON_VERSION " started: " + PrintableText(CommandLine(args)));
+  for (const std::string& note : outputs.notes) {
+    error(note);
+    journal.Record("", note);
+  }
   if (invocation.options.all) {
     // Held from here: each kit's thread starts with the stop signals held.
     signals.Hold();

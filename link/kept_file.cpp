@@ -1,21 +1,15 @@
 #include "link/kept_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "link/file_names.h"
 #include "link/printable_text.h"
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
 #include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
+
+#if !defined(_WIN32)
 #include <unistd.h>
 
 #include <climits>
@@ -27,83 +21,44 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
 
-std::size_t LastSeparator(const std::string& path) {
-#if defined(_WIN32)
-  return path.find_last_of("/\\");
-#else
-  return path.find_last_of('/');
-#endif
+FileFailure FailureOf(const std::string& path, int code, std::string reason) {
+  return FileFailure{code, reason, "cannot write " + Quoted(path) + ": " + reason};
 }
+FileFailure FailureOf(const std::string& path, int code) { return FailureOf(path, code, std::strerror(code)); }
 
-// "dir/" of "dir/name" ("" for a bare name), and "name".
-std::string FolderOf(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
-}
-std::string BaseName(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
-// What a message calls the folder of a path: "." for a bare name.
-std::string FolderForMessage(const std::string& path) {
-  std::string folder = FolderOf(path);
-  if (folder.empty()) return ".";
-  if (folder.size() > 1) folder.pop_back();
-  return folder;
-}
-
-// The name of the new file beside target: the name cut short enough that
-// the whole stays within the usual 255 bytes of a file name.
-std::string NewNameBeside(const std::string& target, long pid, int attempt) {
-  return FolderOf(target) + "." + BaseName(target).substr(0, 200) + "." + std::to_string(pid) + "-" +
-         std::to_string(attempt) + ".new";
+// A new file that cannot be made: a missing folder is named as such.
+FileFailure NewFileFailure(const std::string& path, const std::string& target, int code) {
+  if (code == ENOENT) {
+    return FailureOf(path, code, "the folder " + Quoted(FolderForMessage(target)) + " does not exist");
+  }
+  return FailureOf(path, code);
 }
 
 #if defined(_WIN32)
 
-long ProcessId() { return static_cast<long>(::_getpid()); }
-int OpenInPlace(const std::string& path) { return ::_open(path.c_str(), _O_WRONLY | _O_BINARY); }
-int CreateExclusive(const std::string& name) {
-  return ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+// MAX_PATH less its closing null: the manifest does not declare long paths.
+constexpr long kWindowsPathLimit = 259;
+
+std::string TooLong(long length) {
+  return "its full path has " + std::to_string(length) +
+         " characters; Windows lets this program use paths of up to 259 (MAX_PATH, 260 with the closing null): "
+         "choose a shorter path";
 }
-long WriteSome(int fd, const char* data, std::size_t size) {
-  return ::_write(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+
+// The family whose new files' full paths stay within the limit: the name
+// cut shorter where the folder's path is long. Empty when even the
+// shortest does not fit.
+std::string FamilyWithin(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string base = BaseNameOf(target);
+  for (std::size_t room = 200;; --room) {
+    const std::string family = NewFileFamily(base, room);
+    if (WindowsFullPathLength(folder + NewFileName(family, 4294967295L, 99)) <= kWindowsPathLimit) return family;
+    if (room == 0) return {};
+  }
 }
-int SyncFile(int fd) { return ::_commit(fd); }
-int CloseFd(int fd) { return ::_close(fd); }
-void RemoveFile(const std::string& name) { ::_unlink(name.c_str()); }
-// errno has no code for most of what MoveFileEx says; EIO stands for them.
-int ReplaceWith(const std::string& from, const std::string& to) {
-  if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  const DWORD code = ::GetLastError();
-  errno = code == ERROR_ACCESS_DENIED ? EACCES : code == ERROR_DISK_FULL ? ENOSPC : EIO;
-  return -1;
-}
-void SyncFolderOf(const std::string&) {}
 
 #else
-
-long ProcessId() { return static_cast<long>(::getpid()); }
-// A FIFO waits here for its reader; a stop signal interrupts the wait.
-int OpenInPlace(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }
-int CreateExclusive(const std::string& name) {
-  return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-}
-long WriteSome(int fd, const char* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
-int SyncFile(int fd) { return ::fsync(fd); }
-int CloseFd(int fd) { return ::close(fd); }
-void RemoveFile(const std::string& name) { ::unlink(name.c_str()); }
-int ReplaceWith(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()); }
-// The rename itself reaches the disk with its folder; a file system that
-// cannot sync a folder has nothing more to do.
-void SyncFolderOf(const std::string& path) {
-  const std::string folder = FolderOf(path).empty() ? std::string(".") : FolderOf(path);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 // Follows a chain of symbolic links to the path it ends at, which need not
 // exist (a dangling link). False and errno set on failure.
@@ -127,116 +82,181 @@ bool FollowLinks(const std::string& path, std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<KeptFile> KeptFile::Create(const std::string& path, std::string& error) {
+std::unique_ptr<KeptFile> KeptFile::Create(const std::string& path, std::string& error, Leftovers leftovers) {
+  FileFailure failure;
+  std::unique_ptr<KeptFile> file = Create(path, failure, leftovers);
+  if (!file) error = failure.text;
+  return file;
+}
+
+std::unique_ptr<KeptFile> KeptFile::Create(const std::string& path, FileFailure& failure, Leftovers leftovers) {
   if (path.empty()) {
-    error = "no file name given";
+    failure = FileFailure{EINVAL, "no file name given", "no file name given"};
     return nullptr;
   }
-  auto fail = [&](int code) -> std::unique_ptr<KeptFile> {
-    error = "cannot write " + Quoted(path) + ": " + std::strerror(code);
+  auto fail = [&](FileFailure why) -> std::unique_ptr<KeptFile> {
+    failure = std::move(why);
     return nullptr;
   };
+  auto inPlace = [&]() -> std::unique_ptr<KeptFile> {
+    std::unique_ptr<KeptFile> file(new KeptFile(path, path, std::string(), -1));
+    file->inPlace_ = true;
+    file->file_.path = path;
+    if (const int code = OpenInPlace(path, file->file_.fd); code != 0) return fail(FailureOf(path, code));
+    return file;
+  };
   std::string target = path;
+  int mode = -1;
 #if defined(_WIN32)
+  if (IsWindowsDeviceName(path)) return inPlace();
+  if (const long length = WindowsFullPathLength(path); length > kWindowsPathLimit) {
+    return fail(FailureOf(path, 0, TooLong(length)));
+  }
   struct _stat64 earlier {};
   const bool exists = ::_stat64(path.c_str(), &earlier) == 0;
-  if (!exists && errno != ENOENT) return fail(errno);
+  if (!exists && errno != ENOENT) return fail(FailureOf(path, errno));
   const bool regular = exists && (earlier.st_mode & _S_IFMT) == _S_IFREG;
   const bool folder = exists && (earlier.st_mode & _S_IFMT) == _S_IFDIR;
 #else
   struct stat earlier {};
   const bool exists = ::stat(path.c_str(), &earlier) == 0;
-  if (!exists && errno != ENOENT) return fail(errno);
+  if (!exists && errno != ENOENT) return fail(FailureOf(path, errno));
   const bool regular = exists && S_ISREG(earlier.st_mode);
   const bool folder = exists && S_ISDIR(earlier.st_mode);
   if (regular) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
+    // The new file takes over the earlier one's permissions.
+    mode = static_cast<int>(earlier.st_mode & 07777);
   } else if (!exists && !FollowLinks(path, target)) {
-    return fail(errno);
+    return fail(FailureOf(path, errno));
   }
 #endif
-  if (folder) {
-    error = "cannot write " + Quoted(path) + ": it is a folder";
-    return nullptr;
+  if (folder) return fail(FailureOf(path, EISDIR, "it is a folder"));
+  if (exists && !regular) return inPlace();
+
+#if defined(_WIN32)
+  const std::string family = FamilyWithin(target);
+  if (family.empty()) {
+    return fail(FailureOf(path, 0, TooLong(WindowsFullPathLength(FolderOf(target) + NewFileName("~", 0, 0)))));
   }
-  if (exists && !regular) {
-    const int fd = OpenInPlace(path);
-    if (fd < 0) return fail(errno);
-    return std::unique_ptr<KeptFile>(new KeptFile(fd, path, path, std::string()));
-  }
-  std::string name;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = NewNameBeside(target, ProcessId(), attempt);
-    const int fd = CreateExclusive(name);
-    if (fd >= 0) {
-#if !defined(_WIN32)
-      // The new file takes over the earlier one's permissions.
-      if (exists) ::fchmod(fd, earlier.st_mode & 07777);
+#else
+  const std::string family = NewFileFamily(BaseNameOf(target));
 #endif
-      return std::unique_ptr<KeptFile>(new KeptFile(fd, path, target, name));
-    }
-    if (errno == ENOENT) {
-      error = "cannot write " + Quoted(path) + ": the folder " + Quoted(FolderForMessage(target)) +
-              " does not exist";
-      return nullptr;
-    }
-    if (errno != EEXIST) return fail(errno);
+  // The probe: the new file made and removed at once.
+  NewFile probe;
+  if (const int code = CreateNewFile(FolderOf(target), family, -1, probe); code != 0) {
+    return fail(NewFileFailure(path, target, code));
   }
-  return fail(EEXIST);
+  RemoveNewFile(probe);
+  std::unique_ptr<KeptFile> file(new KeptFile(path, target, family, mode));
+  file->leftovers_ = leftovers;
+  if (leftovers == Leftovers::Keep) {
+    for (const Leftover& left : LeftoversOf(FolderOf(target), family, false)) file->earlier_.push_back(left.path);
+  }
+  return file;
 }
 
-KeptFile::KeptFile(int fd, std::string path, std::string target, std::string newPath)
-    : fd_(fd), path_(std::move(path)), target_(std::move(target)), newPath_(std::move(newPath)) {}
+std::unique_ptr<KeptFile> KeptFile::ForNewName(const std::string& path, const std::string& family) {
+  std::unique_ptr<KeptFile> file(new KeptFile(path, path, NewFileFamily(family), -1));
+  file->newName_ = true;
+  return file;
+}
+
+KeptFile::KeptFile(std::string path, std::string target, std::string family, int mode)
+    : path_(std::move(path)), target_(std::move(target)), family_(std::move(family)), mode_(mode) {}
 
 KeptFile::~KeptFile() {
-  CloseFile();
-  if (!committed_ && !newPath_.empty() && !leaveBehind_) RemoveFile(newPath_);
-}
-
-void KeptFile::CloseFile() {
-  if (fd_ >= 0) CloseFd(fd_);
-  fd_ = -1;
-}
-
-bool KeptFile::Fail(int error) {
-  if (error_.empty()) {
-    error_ = "cannot write " + Quoted(path_) + ": " + std::strerror(error);
-    if (!newPath_.empty()) error_ += " (" + Quoted(path_) + " is left as it was)";
+  if (inPlace_ || published_ || committed_ || leaveBehind_ || file_.path.empty()) {
+    CloseFile(file_.fd);
+  } else {
+    RemoveNewFile(file_);
   }
-  CloseFile();
+}
+
+bool KeptFile::Fail(FileFailure failure) {
+  if (failure_.text.empty()) {
+    failure_ = std::move(failure);
+    if (!inPlace_ && !newName_ && !published_) failure_.text += " (" + Quoted(path_) + " is left as it was)";
+  }
+  // A FIFO's reader sees the end at once; a new file stays open until it
+  // goes, and a published one (a trace) until it is cut back and closed.
+  if (inPlace_) CloseFile(file_.fd);
   return false;
 }
 
-bool KeptFile::Write(std::string_view text) {
-  if (!error_.empty() || committed_ || fd_ < 0) return false;
-  while (!text.empty()) {
-    // An interrupted write (a stop signal on a FIFO) fails: the run stops.
-    const long written = WriteSome(fd_, text.data(), text.size());
-    if (written < 0) return Fail(errno);
-    if (written == 0) return Fail(EIO);
-    text.remove_prefix(static_cast<std::size_t>(written));
+bool KeptFile::Fail(int code) { return Fail(FailureOf(path_, code)); }
+
+// The new file, made on the first write; the new files of writers that
+// are gone go then (a report's were named by Create, and stay).
+bool KeptFile::Made() {
+  if (inPlace_ || published_ || !file_.path.empty()) return true;
+  const std::string folder = FolderOf(target_);
+  if (const int code = CreateNewFile(folder, family_, mode_, file_); code != 0) {
+    file_ = NewFile{};
+    return Fail(NewFileFailure(path_, target_, code));
   }
+  if (leftovers_ == Leftovers::Remove) LeftoversOf(folder, family_, true);
+  return true;
+}
+
+bool KeptFile::Write(std::string_view text) {
+  if (!failure_.text.empty() || committed_ || !Made()) return false;
+  if (const int code = WriteWhole(file_.fd, text); code != 0) return Fail(code);
   return true;
 }
 
 bool KeptFile::Commit() {
-  if (!error_.empty() || committed_ || fd_ < 0) return committed_;
-  if (newPath_.empty()) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (CloseFd(fd) != 0) return Fail(errno);
-    committed_ = true;
-    return true;
+  if (!failure_.text.empty() || committed_) return committed_;
+  if (!inPlace_ && !published_) {
+    if (!Made()) return false;
+    if (const int code = SyncFile(file_.fd); code != 0) return Fail(code);
+    if (const int code = RenameOver(file_, target_); code != 0) return Fail(code);
+    published_ = true;
   }
-  if (SyncFile(fd_) != 0) return Fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (CloseFd(fd) != 0) return Fail(errno);
-  if (ReplaceWith(newPath_, target_) != 0) return Fail(errno);
+  if (const int code = CloseFile(file_.fd); code != 0) return Fail(code);
   committed_ = true;
+  if (!inPlace_) SyncFolderOf(target_);
+  return true;
+}
+
+KeptFile::Claim KeptFile::CommitAs(const std::string& path) {
+  if (!failure_.text.empty() || committed_ || inPlace_ || published_ || !Made()) return Claim::Failed;
+  if (const int code = SyncFile(file_.fd); code != 0) {
+    Fail(code);
+    return Claim::Failed;
+  }
+  if (const int code = RenameIfFree(file_, path); code != 0) {
+    if (code == EEXIST) return Claim::Taken;
+    Fail(FailureOf(path, code));
+    return Claim::Failed;
+  }
+  path_ = target_ = path;
+  published_ = true;
+  CloseFile(file_.fd);
+  committed_ = true;
+  SyncFolderOf(path);
+  return Claim::Done;
+}
+
+bool KeptFile::Publish() {
+  if (!failure_.text.empty() || committed_) return false;
+  if (inPlace_ || published_) return true;
+  if (!Made()) return false;
+  if (const int code = SyncFile(file_.fd); code != 0) return Fail(code);
+  if (const int code = RenameOver(file_, target_); code != 0) return Fail(code);
+  published_ = true;
+  // A file system that renamed it closed: open again at its end.
+  if (file_.fd < 0) {
+    if (const int code = OpenToAppend(target_, file_.fd); code != 0) return Fail(code);
+  }
   SyncFolderOf(target_);
   return true;
+}
+
+bool KeptFile::CutBack(long long size) {
+  if (file_.fd < 0) return false;
+  return CutFileBack(file_.fd, size) == 0;
 }
 
 bool WriteKeptFile(const std::string& path, std::string_view text, std::string& error) {
