@@ -568,6 +568,27 @@ TEST_F(KeptFiles, TheNextBatchNamesTheRecordsABatchThatDidNotFinishLeft) {
   EXPECT_EQ(NewFiles(), (std::vector<std::string>{".report.jsonl.4000000-0.new", ".report.jsonl.4000001-0.new"}));
 }
 
+// A log line cut short by a full disk stays as it is (several runs may
+// share the log, so it is never cut back); the next run starts on a line
+// of its own.
+TEST_F(KeptFiles, ALogLineCutShortByAFullDiskIsFollowedOnANewLine) {
+  StartedProgram cut(QUILLONCTL, In(With(kSim, {"--log", "{dir}/run.log", "read"})), FileSizeLimit(30));
+  const ProgramRun first = cut.Wait(kGuardSeconds);
+  EXPECT_NE(first.err.find("quillonctl: --log: cannot write"), std::string::npos) << first.err;
+  ASSERT_EQ(quillon::test::FileText(File("run.log")).size(), 30u);
+  ASSERT_EQ(Run(With(kSim, {"--log", "{dir}/run.log", "read"})).exitCode, 0);
+  const std::string log = quillon::test::FileText(File("run.log"));
+  ASSERT_GT(log.size(), 31u);
+  EXPECT_EQ(log[30], '\n') << log;
+  std::istringstream lines(log.substr(31));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_EQ(line.find(" quillonctl["), 28u) << "after the time: " << line;
+    EXPECT_EQ(line.find(" quillonctl[", 29), std::string::npos) << "two lines in one: " << line;
+  }
+  EXPECT_GE(count, 3);
+}
+
 // The trace takes every name that read --save takes, up to the longest a
 // file name may be: its new file's name is cut short as every kept file's.
 TEST_F(KeptFiles, ATraceTakesTheLongNamesThatASettingsFileTakes) {
