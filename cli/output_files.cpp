@@ -81,7 +81,7 @@ std::vector<Named> NamedFiles(Invocation& invocation) {
 
 }  // namespace
 
-OutputFiles PrepareOutputs(Invocation& invocation) {
+OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
   OutputFiles files;
   std::vector<Named> named = NamedFiles(invocation);
   for (std::size_t i = 0; i < named.size(); ++i) {
@@ -106,6 +106,8 @@ OutputFiles PrepareOutputs(Invocation& invocation) {
   for (const bool waiting : {true, false}) {
     for (const Named& file : named) {
       if (!file.writes || file.role == "--trace" || HoldsNothing(file.path) != waiting) continue;
+      // Another session has the simulated kit: its state is not this call's to write.
+      if (file.role == "--sim-state" && inputs.simStateInUse) continue;
       if (file.role == "--log") {
         std::string error;
         files.log = AppendLog::Open(file.path, error);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/append_log.h"
+#include "cli/input_files.h"
 #include "cli/steps.h"
 #include "link/kept_file.h"
 
@@ -20,7 +21,7 @@ namespace quillon::cli {
 
 struct OutputFiles {
   std::unique_ptr<KeptFile> report;    // --report
-  std::unique_ptr<KeptFile> simState;  // --sim-state
+  std::unique_ptr<KeptFile> simState;  // --sim-state: none while another session has the kit
   std::unique_ptr<AppendLog> log;      // --log: appended to as the call goes
   std::string error;                   // the first bad path, naming it and why
   // What the user should know before the call goes on: where the records
@@ -36,6 +37,6 @@ struct OutputFiles {
 // files go into their steps (ReadStep::saveTo). The
 // trace is made with the driver (options/make_driver.h), after these; it is
 // only checked against them here.
-OutputFiles PrepareOutputs(Invocation& invocation);
+OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs);
 
 }  // namespace quillon::cli

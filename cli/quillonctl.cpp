@@ -61,7 +61,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
     signals.Hold();
     return RunList(invocation, inputs, out, error, signals);
   }
-  OutputFiles outputs = PrepareOutputs(invocation);
+  OutputFiles outputs = PrepareOutputs(invocation, inputs);
   if (!outputs.error.empty()) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(outputs.error);
@@ -89,7 +89,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
     clock = std::make_unique<SteadyClock>();
   }
   // The trace file is made with the driver, and may wait for a FIFO's reader.
-  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock);
+  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock, inputs.simStateInUse);
   if (driver.driver == nullptr) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(PrintableText(driver.error));

@@ -31,7 +31,8 @@ struct SimStateLoad {
 };
 
 // Read up to 1 MiB, strictly (chip/strict_json.h): a zero byte, a key
-// given twice or anything after the document is refused with its line.
+// given twice or anything after the document is refused with its line. An
+// empty file holds no state yet (the lock of a session makes it).
 SimStateLoad LoadSimState(const std::string& path);
 // The same for the file's text; errors begin with where (the path and ": ").
 SimStateLoad ParseSimState(const std::string& text, const std::string& where);

@@ -589,6 +589,31 @@ TEST_F(KeptFiles, ALogLineCutShortByAFullDiskIsFollowedOnANewLine) {
   EXPECT_GE(count, 3);
 }
 
+// Two sessions on one simulated kit's state file: the second finds the kit
+// in use, as a real kit another program has open, and leaves the state as
+// the first one keeps it.
+TEST_F(KeptFiles, ASecondSessionOnOneStateFileFindsTheKitInUse) {
+  Write("chip.json", kOldState);
+  StartedProgram first(QUILLONCTL, In(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1K", "run"})),
+                       StdoutPipe());
+  EXPECT_EQ(first.ReadLine().rfind("program: ", 0), 0u);
+  EXPECT_EQ(first.ReadLine().rfind("run: the kit runs until Ctrl+C", 0), 0u);
+  const ProgramRun second =
+      Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1M", "read", "--save", "{dir}/s.json"}));
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err,
+            "quillonctl: open: Error: Could not open a device\n"
+            "The kit is in use by another program: another Quillon panel, quillonctl run or script has it open.\n"
+            "Wait until that program ends, or close it, and try again; or choose another kit.\n");
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState) << "the second run left the state alone";
+  EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(kGuardSeconds).exitCode, 0);
+  const std::string kept = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "read"})).out;
+  EXPECT_EQ(kept.rfind("read: part=ZT7410C counter=1K ", 0), 0u) << kept;
+}
+
 // The trace takes every name that read --save takes, up to the longest a
 // file name may be: its new file's name is cut short as every kept file's.
 TEST_F(KeptFiles, ATraceTakesTheLongNamesThatASettingsFileTakes) {

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "chip/small_file.h"
+#include "link/file_lock.h"
 #include "link/printable_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/held_lock.h"
@@ -212,6 +213,30 @@ TEST_F(KeptFileTest, ANewNameIsClaimedOnlyWhileFree) {
   EXPECT_EQ(quillon::test::FileText(File("QSIM0001-20261217-153012.json")), "an earlier backup");
   EXPECT_EQ(quillon::test::FileText(File("QSIM0001-20261217-153012-2.json")), "this backup");
   EXPECT_EQ(Names().size(), 2u);
+}
+
+// A session's lock on a file: one holder at a time, even within one
+// process; a missing file is made empty to hold it; a device holds nothing.
+TEST_F(KeptFileTest, AFileLockHasOneHolderAtATime) {
+  std::unique_ptr<FileLock> first, second;
+  std::string error;
+  EXPECT_EQ(FileLock::Take(File("state.json"), first, error), FileLock::Taken::Held) << error;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(quillon::test::FileText(File("state.json")), "");
+  EXPECT_EQ(FileLock::Take(File("state.json"), second, error), FileLock::Taken::HeldElsewhere);
+  // Replaced while held, as a session writes its state back: the next
+  // holder locks the file the path names now.
+  Write("new-state.json", "{}");
+  fs::rename(File("new-state.json"), File("state.json"));
+  first.reset();
+  EXPECT_EQ(FileLock::Take(File("state.json"), second, error), FileLock::Taken::Held) << error;
+  EXPECT_EQ(FileLock::Take(File("state.json"), first, error), FileLock::Taken::HeldElsewhere);
+  std::unique_ptr<FileLock> device;
+  EXPECT_EQ(FileLock::Take("/dev/null", device, error), FileLock::Taken::Held);
+  EXPECT_FALSE(device);
+  EXPECT_EQ(FileLock::Take(File("none/state.json"), device, error), FileLock::Taken::Failed);
+  EXPECT_EQ(error, "cannot write \"" + File("none/state.json") + "\": the folder \"" + File("none") +
+                       "\" does not exist");
 }
 
 TEST_F(KeptFileTest, ASmallFileIsReadWholeAndALargerOneRefusedAtOnce) {
