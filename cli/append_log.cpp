@@ -68,7 +68,7 @@ std::unique_ptr<AppendLog> AppendLog::Open(const std::string& path, std::string&
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
   const int fd = handle == INVALID_HANDLE_VALUE ? -1
-                                                : ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+                                                : ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
     const DWORD code = ::GetLastError();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "chip/backup_file.h"
+#include "link/file_names.h"
 #include "link/printable_text.h"
 
 namespace quillon::cli {
@@ -40,8 +41,11 @@ bool SameFile(const std::string& a, const std::string& b) {
   return Normalised(a) == Normalised(b);
 }
 
-// A device or FIFO holds nothing to lose: /dev/null may take two outputs.
+// A device or FIFO holds nothing to lose: /dev/null (NUL) may take two outputs.
 bool HoldsNothing(const std::string& path) {
+#if defined(_WIN32)
+  if (IsWindowsDeviceName(path)) return true;
+#endif
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);

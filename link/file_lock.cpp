@@ -7,11 +7,10 @@
 #include "link/printable_text.h"
 
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdint>
+#include <cwctype>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,17 +21,7 @@
 namespace quillon {
 namespace {
 
-// Tries before giving up on a file that is replaced again and again.
-constexpr int kAttempts = 20;
-
 std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
-
-std::string Reason(const std::string& path, int code) {
-  if (code == ENOENT) {
-    return "cannot write " + Quoted(path) + ": the folder " + Quoted(FolderForMessage(path)) + " does not exist";
-  }
-  return "cannot lock " + Quoted(path) + ": " + std::strerror(code);
-}
 
 #if defined(_WIN32)
 
@@ -44,31 +33,30 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
-int ErrnoOf(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return EACCES;
-    default:
-      return EIO;
-  }
+// The mutex's name: the file's full path in lower case (Windows' file
+// names ignore case), hashed (FNV-1a, 64 bits) to fit a name.
+std::wstring MutexName(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  if (full.empty()) full = wide;
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const wchar_t c : full) hash = (hash ^ static_cast<std::uint16_t>(std::towlower(c))) * 1099511628211ull;
+  std::wstring name = L"Local\\Quillon-file-lock-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+  return name;
 }
 
-constexpr DWORD kAllSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+#else
 
-bool SameFile(HANDLE open, const std::wstring& path) {
-  const HANDLE named = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kAllSharing, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION a{}, b{};
-  const bool same = ::GetFileInformationByHandle(open, &a) && ::GetFileInformationByHandle(named, &b) &&
-                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-                    a.nFileIndexLow == b.nFileIndexLow;
-  ::CloseHandle(named);
-  return same;
+// Tries before giving up on a file that is replaced again and again.
+constexpr int kAttempts = 20;
+
+std::string Reason(const std::string& path, int code) {
+  if (code == ENOENT) {
+    return "cannot write " + Quoted(path) + ": the folder " + Quoted(FolderForMessage(path)) + " does not exist";
+  }
+  return "cannot lock " + Quoted(path) + ": " + std::strerror(code);
 }
 
 #endif
@@ -77,53 +65,31 @@ bool SameFile(HANDLE open, const std::wstring& path) {
 
 #if defined(_WIN32)
 
+// A named mutex stands for the file: a lock on the file itself would keep
+// the state from being replaced while it is held (Windows renames over a
+// file only when no program has it open). A holder that dies leaves it
+// abandoned, and the next one takes it.
 FileLock::Taken FileLock::Take(const std::string& path, std::unique_ptr<FileLock>& lock, std::string& error) {
   lock.reset();
   if (IsWindowsDeviceName(path)) return Taken::Held;
-  const std::wstring wide = Wide(path);
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kAllSharing, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
-      handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kAllSharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-    }
-    if (handle == INVALID_HANDLE_VALUE) {
-      error = Reason(path, ErrnoOf(::GetLastError()));
-      return Taken::Failed;
-    }
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
-      ::CloseHandle(handle);
-      return Taken::Held;
-    }
-    OVERLAPPED far{};
-    far.Offset = 0xFFFFFFFEu;
-    far.OffsetHigh = 0x7FFFFFFFu;
-    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far)) {
-      const DWORD code = ::GetLastError();
-      ::CloseHandle(handle);
-      if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return Taken::HeldElsewhere;
-      error = Reason(path, ErrnoOf(code));
-      return Taken::Failed;
-    }
-    if (!SameFile(handle, wide)) {
-      ::CloseHandle(handle);
-      continue;
-    }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
-    if (fd < 0) {
-      ::CloseHandle(handle);
-      error = Reason(path, EMFILE);
-      return Taken::Failed;
-    }
-    lock.reset(new FileLock(fd));
-    return Taken::Held;
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
+  if (mutex == nullptr) {
+    error = "cannot lock " + Quoted(path) + ": Windows error " + std::to_string(::GetLastError());
+    return Taken::Failed;
   }
-  error = Reason(path, EAGAIN);
-  return Taken::Failed;
+  const DWORD waited = ::WaitForSingleObject(mutex, 0);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(mutex);
+    return Taken::HeldElsewhere;
+  }
+  lock.reset(new FileLock(mutex));
+  return Taken::Held;
 }
 
-FileLock::~FileLock() { ::_close(fd_); }
+FileLock::~FileLock() {
+  ::ReleaseMutex(static_cast<HANDLE>(handle_));
+  ::CloseHandle(static_cast<HANDLE>(handle_));
+}
 
 #else
 

@@ -53,7 +53,7 @@ std::string FamilyWithin(const std::string& target) {
   const std::string base = BaseNameOf(target);
   for (std::size_t room = 200;; --room) {
     const std::string family = NewFileFamily(base, room);
-    if (WindowsFullPathLength(folder + NewFileName(family, 4294967295L, 99)) <= kWindowsPathLimit) return family;
+    if (WindowsFullPathLength(folder + NewFileName(family, 2147483647L, 99)) <= kWindowsPathLimit) return family;
     if (room == 0) return {};
   }
 }
@@ -222,7 +222,8 @@ bool KeptFile::Commit() {
 
 KeptFile::Claim KeptFile::CommitAs(const std::string& path) {
   if (!failure_.text.empty() || committed_ || inPlace_ || published_ || !Made()) return Claim::Failed;
-  if (const int code = SyncFile(file_.fd); code != 0) {
+  // (Closed already by a file system that renames closed files only.)
+  if (const int code = file_.fd < 0 ? 0 : SyncFile(file_.fd); code != 0) {
     Fail(code);
     return Claim::Failed;
   }

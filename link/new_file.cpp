@@ -141,7 +141,7 @@ bool RenameHandle(HANDLE handle, const std::wstring& to, bool replace, bool posi
 
 bool NotSupported(DWORD code) {
   return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
-         code == ERROR_CALL_NOT_IMPLEMENTED || code == ERROR_INVALID_INFO_CLASS;
+         code == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 int Rename(NewFile& file, const std::string& to, bool replace) {

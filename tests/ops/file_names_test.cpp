@@ -19,7 +19,7 @@ TEST(KeptFileNames, ALongNameIsCutShortYetTellsTwoNamesApart) {
   EXPECT_LE(NewFileFamily(a).size(), 200u);
   EXPECT_NE(NewFileFamily(a), NewFileFamily(b)) << "the cleaning of one never takes the other's";
   EXPECT_EQ(NewFileFamily(a), NewFileFamily(a)) << "the same from run to run";
-  EXPECT_LE(NewFileName(NewFileFamily(a), 4294967295L, 99).size(), 255u) << "within a file name's 255 bytes";
+  EXPECT_LE(NewFileName(NewFileFamily(a), 2147483647L, 99).size(), 255u) << "within a file name's 255 bytes";
   // Cut where a character begins: a name of two-byte characters stays UTF-8.
   std::string wide;
   for (int i = 0; i < 150; ++i) wide += "\xc3\xa9";
