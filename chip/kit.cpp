@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "chip/printable_text.h"
 #include "link/open_failure.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 

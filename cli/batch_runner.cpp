@@ -8,11 +8,11 @@
 #include <variant>
 
 #include "chip/kit.h"
-#include "chip/printable_text.h"
 #include "cli/counting_driver.h"
 #include "cli/exit_codes.h"
 #include "cli/step_output.h"
 #include "cli/step_runner.h"
+#include "link/printable_text.h"
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "0"

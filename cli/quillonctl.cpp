@@ -3,7 +3,6 @@
 #include <csignal>
 #include <memory>
 
-#include "chip/printable_text.h"
 #include "cli/batch_command.h"
 #include "cli/config_text.h"
 #include "cli/exit_codes.h"
@@ -18,6 +17,7 @@
 #include "cli/step_parser.h"
 #include "cli/stop_signals.h"
 #include "link/clock.h"
+#include "link/printable_text.h"
 #include "options/user_config.h"
 
 #ifndef QUILLON_VERSION
@@ -66,7 +66,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   // A default from the configuration file is named with its line, as the error may be its value's.
   const std::string fromConfig =
       invocation.config ? ConfigUseText(invocation.config->path, invocation.fromConfig) : std::string();
-  OutputFiles outputs = PrepareOutputs(invocation);
+  OutputFiles outputs = PrepareOutputs(invocation, inputs);
   if (!outputs.error.empty()) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(outputs.error + (fromConfig.empty() ? "" : "\n(" + fromConfig + "; --no-config leaves the file unread)"));
@@ -75,6 +75,10 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   Journal journal(err, invocation.options.verbose, outputs.log.get());
   journal.Record("", "quillonctl " QUILLON_VERSION " started: " + PrintableText(CommandLine(args)));
   if (!fromConfig.empty()) journal.Detail("", "configuration file: " + fromConfig);
+  for (const std::string& note : outputs.notes) {
+    error(note);
+    journal.Record("", note);
+  }
   if (invocation.options.all) {
     // Held from here: each kit's thread starts with the stop signals held.
     signals.Hold();
@@ -91,7 +95,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
     clock = std::make_unique<SteadyClock>();
   }
   // The trace file is made with the driver, and may wait for a FIFO's reader.
-  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock);
+  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock, inputs.simStateInUse);
   if (driver.driver == nullptr) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(PrintableText(driver.error));

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "chip/config_register.h"
-#include "chip/printable_text.h"
 #include "chip/trim_text.h"
 #include "cli/held_json.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

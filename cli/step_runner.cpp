@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "chip/backup_file.h"
-#include "chip/printable_text.h"
 #include "chip/settings_file.h"
 #include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "chip/config_register.h"
-#include "chip/kept_file.h"
 #include "chip/settings_file.h"
+#include "link/kept_file.h"
 #include "options/kit_options.h"
 #include "options/user_config.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 #include "chip/small_file.h"
 #include "options/kit_options.h"
 

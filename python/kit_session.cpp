@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 #include "chip/settings_file.h"
 #include "chip/trim_text.h"
 #include "python/same_file.h"
