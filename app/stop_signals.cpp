@@ -44,7 +44,10 @@ StopSignals::~StopSignals() = default;
 namespace {
 
 int wakeFds[2] = {-1, -1};
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal sent to stop a process whose default would end the panel
+// with the supply on: the set quillonctl takes as a stop, but for SIGPIPE
+// (the panel writes no pipe).
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 // Only async-signal-safe work here: one byte into the socket.
 void OnSignal(int) {

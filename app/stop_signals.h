@@ -1,6 +1,7 @@
 #pragma once
-// Ctrl+C, a kill or the end of the session close the panel the way its
-// close box does, so the link shuts down and the target's supply goes off.
+// Ctrl+C, a kill, the end of the session, Ctrl+\ and the other signals
+// sent to stop a process close the panel the way its close box does, so
+// the link shuts down and the target's supply goes off.
 // The signal only wakes the event loop; the window closes there, after the
 // chip operation that may be running has finished.
 
@@ -22,7 +23,8 @@ void StopPanel(CDialog& panel);
 class StopSignals : public QObject {
   Q_OBJECT
  public:
-  // SIGINT, SIGTERM and SIGHUP call onStop on the GUI thread while this
+  // SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+  // SIGVTALRM, SIGPROF and SIGXCPU call onStop on the GUI thread while this
   // object lives; afterwards they have their default effect again.
   explicit StopSignals(std::function<void()> onStop, QObject* parent = nullptr);
   ~StopSignals() override;

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #endif
 
-#include "chip/kept_file.h"
-#include "chip/printable_text.h"
+#include "link/kept_file.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 namespace {
@@ -27,6 +27,9 @@ std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) 
 
 // The kits of a batch back up from threads of their own: one name each.
 std::mutex naming;
+
+// Names tried for one kit in one second: "-2" up to "-1000".
+constexpr int kMostNames = 1000;
 
 }  // namespace
 
@@ -78,15 +81,32 @@ std::string SaveBackup(const std::string& folder, std::string_view serial, std::
                        const ChipSettings& settings, std::string& error) {
   const std::lock_guard<std::mutex> hold(naming);
   const std::string stem = BackupStem(serial, when);
-  std::string path;
-  for (int n = 1;; ++n) {
-    const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".json";
-    path = (fs::path(folder) / name).string();
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) break;
+  auto nameOf = [&](int n) {
+    return (fs::path(folder) / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".json")).string();
+  };
+  // Called after the kit, not the time: the next backup of the kit finds
+  // the new files a killed one left.
+  std::unique_ptr<KeptFile> file = KeptFile::ForNewName(nameOf(1), FileNamePartOf(serial));
+  if (!file->Write(FormatSettings(settings))) {
+    error = file->Error();
+    return {};
   }
-  if (!WriteKeptFile(path, FormatSettings(settings), error)) return {};
-  return path;
+  // Each name is claimed only while free, so that two processes backing up
+  // in the same second never take one name.
+  for (int n = 1; n <= kMostNames; ++n) {
+    switch (file->CommitAs(nameOf(n))) {
+      case KeptFile::Claim::Done:
+        return nameOf(n);
+      case KeptFile::Claim::Taken:
+        continue;
+      case KeptFile::Claim::Failed:
+        error = file->Error();
+        return {};
+    }
+  }
+  error = "cannot write " + Quoted(nameOf(1)) + ": it and the next " + std::to_string(kMostNames - 1) +
+          " names are taken";
+  return {};
 }
 
 }  // namespace quillon

@@ -3,7 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "chip/printable_text.h"
+#include "link/open_failure.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 
@@ -104,6 +105,16 @@ std::string Kit::DescribeOpenFailure(FT_STATUS status) {
   const bool chosen = selector_.BySerial() || selector_.index != 0;
   if (status != FT_DEVICE_NOT_FOUND || !chosen) return binding_.DescribeOpenFailure(status);
   const KitList list = driver_->ListKits();
+  // A kit another program has open may hide its serial number (D2XX cannot
+  // read it then): the likeliest reason none matched.
+  if (selector_.BySerial()) {
+    for (const KitEntry& kit : list.kits) {
+      if (kit.reason != OpenFailureReason::InUse || !kit.serial.empty()) continue;
+      return InUseOpenFailureDetail() + "\n\nNo kit shows the serial number " + PrintableText(selector_.serial) +
+             "; the kit with the index " + std::to_string(kit.index) +
+             " is open in another program, which hides its serial number.";
+    }
+  }
   // Serial numbers come from the kits' USB strings and the command line:
   // shown with their control characters escaped.
   std::string text = selector_.BySerial()

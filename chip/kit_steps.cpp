@@ -84,6 +84,13 @@ StepFailure FailureOf(Result result, const Notices& notices, const std::optional
   return {Kind::Refused, "unknown result"};
 }
 
+std::string PartDiffersText(const std::vector<FieldComparison>& fields, const std::string& file) {
+  const std::optional<FieldComparison> part = PartDifference(fields);
+  if (!part) return {};
+  return "the settings file " + (file.empty() ? "" : file + " ") + "is for a " + part->wanted + " and the chip is a " +
+         part->chip + ": programming cannot change the part, so nothing was written";
+}
+
 ChipSettings SettingsOf(std::uint8_t configByte, std::optional<int> trim) {
   return ChipSettings{ConfigRegister::Decode(configByte), true, trim, (configByte & kUnusedConfigBit) != 0};
 }
@@ -208,15 +215,19 @@ StepValues KitSteps::PlanProgram(const FieldChoice& fields) {
   return values;
 }
 
-StepValues KitSteps::PlanProgramSettings(const ChipSettings& settings) {
+StepValues KitSteps::PlanProgramSettings(const ChipSettings& settings, SettingsScope scope) {
   StepValues values;
   if (!EnsureSupply(values) || !ReadConfig(values)) return values;
-  if (settings.trim && *internalCap_ && !ReadTrim(values)) return values;
+  const bool whole = scope == SettingsScope::Whole;
+  if (whole && !PartAgrees(settings, values)) return values;
+  const bool trims = whole && settings.trim && *internalCap_;
+  if (trims && !ReadTrim(values)) return values;
   values.programmed = settings.ConfigByte();
-  if (settings.trim && *internalCap_) values.trimProgrammed = settings.trim;
-  values.trimSkipped = settings.trim && !*internalCap_;
+  if (trims) values.trimProgrammed = settings.trim;
+  values.trimSkipped = whole && settings.trim && !*internalCap_;
   WantedSettings target = WantedOf(settings);
   target.part.reset();  // the part is the chip's own: nothing writes it
+  if (!whole) target.trim.reset();
   values.fields = Compare(target, SettingsOf(values.config->byte, values.trim));
   return values;
 }
@@ -277,9 +288,33 @@ StepValues KitSteps::Program(const FieldChoice& fields) {
   return values;
 }
 
-StepValues KitSteps::ProgramSettings(const ChipSettings& settings) {
+bool KitSteps::PartAgrees(const ChipSettings& settings, StepValues& values) {
+  if (!settings.partKnown) return true;  // a file that names no part fits either
+  const bool hadRead = values.config.has_value();
+  if (!internalCap_ && !ReadConfig(values)) return false;
+  const ChipPart chip = *internalCap_ ? ChipPart::ZT7410C : ChipPart::ZT7410;
+  if (chip == settings.config.part) {
+    if (!hadRead) values.config.reset();  // asked for the part only: not the step's to report
+    return true;
+  }
+  // What the chip holds against the file's configuration: whether writing
+  // the configuration alone would change anything.
+  if (!values.config && !ReadConfig(values)) return false;
+  WantedSettings wanted = WantedOf(settings);
+  wanted.trim.reset();
+  values.fields = Compare(wanted, SettingsOf(values.config->byte, std::nullopt));
+  values.failure = {StepFailureKind::PartDiffers, PartDiffersText(values.fields, "")};
+  return false;
+}
+
+StepValues KitSteps::ProgramSettings(const ChipSettings& settings, SettingsScope scope) {
   StepValues values;
-  if (!EnsureSupply(values) || !ProgramConfig(settings.ConfigByte(), values)) return values;
+  if (!EnsureSupply(values)) return values;
+  if (scope == SettingsScope::ConfigOnly) {
+    ProgramConfig(settings.ConfigByte(), values);
+    return values;
+  }
+  if (!PartAgrees(settings, values) || !ProgramConfig(settings.ConfigByte(), values)) return values;
   if (!settings.trim) return values;
   if (!*internalCap_) {
     values.trimSkipped = true;

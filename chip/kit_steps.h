@@ -35,6 +35,7 @@ enum class StepFailureKind {
   PowerOff,         // the supply is off
   VerifyFailed,     // what was read back differs from what was programmed
   Differs,          // the chip differs from what it was compared with (nothing written)
+  PartDiffers,      // a settings file of the other part: programming cannot change the part (nothing written)
   NoTrimCapacitor,  // a trim step on a part without the trim capacitor
   SettingsFile,     // a settings file that could not be written
 };
@@ -66,6 +67,16 @@ std::string DescribeLinkFailure(const LinkFailure& failure, std::string_view dri
 // The messages a failure's text says by itself ("Error writing data to
 // target.", "Read data not equal Program data!", ...).
 bool SaidByTheFailure(const std::string& message);
+
+// How much of a settings file programming writes: all it holds, and only
+// on the part it names; or its configuration alone, on either part.
+enum class SettingsScope { Whole, ConfigOnly };
+
+// Why a settings file of the other part was not programmed, from a step's
+// fields: "the settings file "chip.json" is for a ZT7410C and the chip is a
+// ZT7410: programming cannot change the part, so nothing was written".
+// file: the name as shown, quoted; empty to leave it out.
+std::string PartDiffersText(const std::vector<FieldComparison>& fields, const std::string& file);
 
 struct StepValues {
   StepFailure failure;
@@ -116,8 +127,11 @@ class KitSteps {
   // first unless all four are given), read back and compared.
   StepValues Program(const FieldChoice& fields);
   // A settings file's configuration (bit 6 too), then its trim on a part
-  // with the capacitor (skipped on one without), each read back.
-  StepValues ProgramSettings(const ChipSettings& settings);
+  // with the capacitor (skipped on one without), each read back. A file
+  // that names the other part fails PartDiffers before anything is
+  // written, with the configuration's fields compared; ConfigOnly writes
+  // the configuration alone, on either part.
+  StepValues ProgramSettings(const ChipSettings& settings, SettingsScope scope = SettingsScope::Whole);
   // Programs the trim (-127..128; 128 is the register's code 255), reads back.
   StepValues TrimProgram(int value);
   // The trim register; NoTrimCapacitor on a ZT7410 (asked once).
@@ -137,7 +151,7 @@ class KitSteps {
   // is and as it would be; writes nothing. PlanTrim fails as TrimProgram
   // would on a part without the capacitor.
   StepValues PlanProgram(const FieldChoice& fields);
-  StepValues PlanProgramSettings(const ChipSettings& settings);
+  StepValues PlanProgramSettings(const ChipSettings& settings, SettingsScope scope = SettingsScope::Whole);
   StepValues PlanTrim(int value);
 
   // Each operation from now on, as it ends.
@@ -161,6 +175,9 @@ class KitSteps {
   // The trim into values.trim.
   bool ReadTrim(StepValues& values);
   bool HasTrim(StepValues& values);  // false, with the failure, on a part without the capacitor
+  // False, with the failure, when the file names the other part (the
+  // part is asked once).
+  bool PartAgrees(const ChipSettings& settings, StepValues& values);
   bool ProgramConfig(std::uint8_t byte, StepValues& values);
   void ProgramTrim(int value, StepValues& values);
   StepValues Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what);

@@ -53,6 +53,20 @@ std::string DifferencesText(const std::vector<FieldComparison>& fields) {
   return text;
 }
 
+std::optional<FieldComparison> PartDifference(const std::vector<FieldComparison>& fields) {
+  for (const FieldComparison& field : fields) {
+    if (field.field == "part" && field.Differs()) return field;
+  }
+  return std::nullopt;
+}
+
+bool ConfigurationDiffers(const std::vector<FieldComparison>& fields) {
+  for (const FieldComparison& field : fields) {
+    if (field.field != "part" && field.field != "trim" && field.Differs()) return true;
+  }
+  return false;
+}
+
 std::string ChangesText(const std::vector<FieldComparison>& fields) {
   std::string text;
   for (const FieldComparison& field : fields) {

@@ -55,6 +55,14 @@ std::vector<FieldComparison> Compare(const WantedSettings& wanted, const ChipSet
 // 1K) and trim (the chip holds 0, not -12)"; empty when none does.
 std::string DifferencesText(const std::vector<FieldComparison>& fields);
 
+// The part a settings file names against the chip's, when they differ:
+// programming cannot change the part.
+std::optional<FieldComparison> PartDifference(const std::vector<FieldComparison>& fields);
+
+// Whether writing the configuration would change the chip: a field other
+// than the part and the trim differs.
+bool ConfigurationDiffers(const std::vector<FieldComparison>& fields);
+
 // What programming would do, field by field: "counter 1 -> 1K, mode
 // astable (unchanged), ...".
 std::string ChangesText(const std::vector<FieldComparison>& fields);

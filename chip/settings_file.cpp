@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "chip/printable_text.h"
 #include "chip/small_file.h"
 #include "chip/strict_json.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 namespace {

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "chip/config_register.h"
-#include "chip/kept_file.h"
+#include "link/kept_file.h"
 
 namespace quillon {
 
@@ -67,7 +67,7 @@ SettingsParse ParseSettings(const std::string& text);
 // larger, is an error naming it.
 SettingsParse LoadSettingsFile(const std::string& path);
 // Writes the document beside the path and renames it over the path once
-// complete (chip/kept_file.h); false and a reason naming the file on
+// complete (link/kept_file.h); false and a reason naming the file on
 // failure, the file left as it was.
 bool SaveSettingsFile(const std::string& path, const ChipSettings& settings, std::string& error);
 // The same into a file created earlier; commits it.

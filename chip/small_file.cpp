@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -2,16 +2,24 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <windows.h>
+
+#include <cstdint>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -47,17 +55,79 @@ std::string LogTime() {
   return text;
 }
 
+#if defined(_WIN32)
+
+// Append access only (no write access): every write goes to the end, as
+// one, whatever other programs append meanwhile. Read access to see the end.
 std::unique_ptr<AppendLog> AppendLog::Open(const std::string& path, std::string& error) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    error = "cannot append to " + Quoted(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
+  const int size = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const int fd = handle == INVALID_HANDLE_VALUE ? -1
+                                                : ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    const DWORD code = ::GetLastError();
+    const int number = code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND ? ENOENT
+                       : code == ERROR_ACCESS_DENIED                                  ? EACCES
+                                                                                      : EIO;
+    error = "cannot append to " + Quoted(path) + ": " + std::strerror(number);
     return nullptr;
   }
-  return std::unique_ptr<AppendLog>(new AppendLog(file, path));
+  return std::unique_ptr<AppendLog>(new AppendLog(fd, path));
 }
 
-AppendLog::~AppendLog() { std::fclose(file_); }
+AppendLog::~AppendLog() { ::_close(fd_); }
+
+bool AppendLog::EndsMidLine() const {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle, &size) || size.QuadPart == 0) return false;
+  OVERLAPPED last{};
+  last.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xFFFFFFFF);
+  last.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+  char c = '\n';
+  DWORD read = 0;
+  return ::ReadFile(handle, &c, 1, &read, &last) && read == 1 && c != '\n';
+}
+
+namespace {
+long WriteOnce(int fd, const std::string& text) {
+  return ::_write(fd, text.data(), static_cast<unsigned>(text.size()));
+}
+}  // namespace
+
+#else
+
+std::unique_ptr<AppendLog> AppendLog::Open(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  // A log that may be appended to but not read: no look at its end.
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    error = "cannot append to " + Quoted(path) + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<AppendLog>(new AppendLog(fd, path));
+}
+
+AppendLog::~AppendLog() { ::close(fd_); }
+
+bool AppendLog::EndsMidLine() const {
+  struct stat file {};
+  if (::fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size == 0) return false;
+  char c = '\n';
+  return ::pread(fd_, &c, 1, file.st_size - 1) == 1 && c != '\n';
+}
+
+namespace {
+long WriteOnce(int fd, const std::string& text) { return static_cast<long>(::write(fd, text.data(), text.size())); }
+}  // namespace
+
+#endif
 
 bool AppendLog::Line(const std::string& text) {
   const std::string prefix = LogTime() + " quillonctl[" + std::to_string(ProcessId()) + "] ";
@@ -71,10 +141,20 @@ bool AppendLog::Line(const std::string& text) {
   }
   const std::lock_guard<std::mutex> hold(lock_);
   if (!error_.empty()) return false;
-  // One write of whole lines, flushed at once: appended in one piece.
+  // A line that a full disk cut short (this call's or another's) is left
+  // as it is; this one starts on a line of its own.
+  if (EndsMidLine()) lines.insert(0, "\n");
+  // One write of whole lines: appended in one piece.
   errno = 0;
-  if (std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size() || std::fflush(file_) != 0) {
+  const long written = WriteOnce(fd_, lines);
+  if (written < 0) {
     error_ = "cannot write " + Quoted(path_) + ": " + std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  if (written != static_cast<long>(lines.size())) {
+    // Never completed by a second write, which another call's line may precede.
+    error_ = "cannot write " + Quoted(path_) + ": the disk took only " + std::to_string(written) + " of the " +
+             std::to_string(lines.size()) + " bytes of a line (full?)";
     return false;
   }
   return true;

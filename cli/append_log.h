@@ -3,9 +3,12 @@
 // the call starts (made when it does not exist) and every line goes to the
 // end of it at once, whole and with the time, so that what happened up to a
 // kill or a crash is there, and several calls (one per kit, in parallel)
-// can share one log without losing a line. What it held stays.
+// can share one log without losing a line. What it held stays: as another
+// call may be writing, the log is never cut back, not even after a line
+// that a full disk cut short. Each line is one write to a file opened for
+// appending (O_APPEND; on Windows, append access only), and a line goes on
+// a line of its own when the log does not end with a line break.
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,9 +31,10 @@ class AppendLog {
   const std::string& Path() const { return path_; }
 
  private:
-  AppendLog(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  AppendLog(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  bool EndsMidLine() const;
 
-  std::FILE* file_;
+  int fd_;
   std::string path_;
   std::string error_;
   std::mutex lock_;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "chip/printable_text.h"
 #include "cli/batch_progress.h"
 #include "cli/batch_report.h"
 #include "cli/batch_runner.h"
@@ -16,6 +15,7 @@
 #include "cli/run_stop.h"
 #include "cli/session_driver.h"
 #include "link/clock.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -56,14 +56,17 @@ std::vector<BatchTarget> TargetsOf(const KitList& list) {
 }
 
 // The report as the kits finish: one line each, straight into the new file
-// (any thread may add one), the first failure kept.
+// (any thread may add one), the first failure kept. The new file is made
+// with the first record (a CSV header goes with it), so that a batch killed
+// before any kit finished leaves none.
 class ReportWriter {
  public:
-  ReportWriter(KeptFile* file, ReportFormat format) : file_(file), format_(format) {}
+  ReportWriter(KeptFile* file, ReportFormat format)
+      : file_(file), format_(format), headerDue_(format == ReportFormat::Csv) {}
 
-  bool Begin() {
-    return file_ == nullptr || format_ != ReportFormat::Csv || Add(CsvHeader());
-  }
+  // A report written in place (a FIFO, a device) takes its CSV header at
+  // once: one that cannot is refused before any kit is touched.
+  bool Begin() { return file_ == nullptr || !file_->InPlace() || !headerDue_ || Add(""); }
   void Record(const KitRecord& record) {
     const std::lock_guard<std::mutex> hold(lock_);
     Add(format_ == ReportFormat::Csv ? FormatCsvLine(record) : FormatJsonLine(record));
@@ -73,13 +76,14 @@ class ReportWriter {
   bool Finish() {
     const std::lock_guard<std::mutex> hold(lock_);
     if (file_ == nullptr) return true;
+    if (headerDue_) Add("");
     if (!failed_.load() && !file_->Commit()) failed_.store(true);
     return !failed_.load();
   }
   // Why it failed, and where the records written so far are.
   std::string Error() const {
     std::string text = file_->Error();
-    if (!file_->InPlace()) {
+    if (!file_->InPlace() && !file_->NewPath().empty()) {
       file_->LeaveBehind();
       text += "; the records written so far are in \"" + PrintableText(file_->NewPath()) + "\"";
     }
@@ -89,13 +93,16 @@ class ReportWriter {
  private:
   bool Add(const std::string& line) {
     if (file_ == nullptr || failed_.load()) return false;
-    if (file_->Write(line)) return true;
+    const std::string text = headerDue_ ? CsvHeader() + line : line;
+    headerDue_ = false;
+    if (file_->Write(text)) return true;
     failed_.store(true);
     return false;
   }
 
   KeptFile* file_;
   ReportFormat format_;
+  bool headerDue_;
   std::mutex lock_;
   std::atomic<bool> failed_{false};
 };

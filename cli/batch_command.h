@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "chip/kept_file.h"
 #include "cli/input_files.h"
 #include "cli/journal.h"
 #include "cli/standard_output.h"
 #include "cli/steps.h"
 #include "cli/stop_signals.h"
+#include "link/kept_file.h"
 
 namespace quillon::cli {
 

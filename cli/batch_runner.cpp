@@ -8,11 +8,11 @@
 #include <variant>
 
 #include "chip/kit.h"
-#include "chip/printable_text.h"
 #include "cli/counting_driver.h"
 #include "cli/exit_codes.h"
 #include "cli/step_output.h"
 #include "cli/step_runner.h"
+#include "link/printable_text.h"
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "0"
@@ -58,7 +58,8 @@ void Fold(KitRecord& record, const Step& step, const StepReport& report) {
     if (program.from && program.from->trim && !report.trimSkipped && report.trim) {
       record.programmed.trim = *program.from->trim;
     }
-    if (report.config) record.readBack.config = report.configByte;
+    // What was read back (a settings file of the other part is refused after a read alone).
+    if (report.config && report.programmed) record.readBack.config = report.configByte;
   }
   if ((programs || trims) && report.trim) record.readBack.trim = *report.trim;
   if (report.verified) record.verified = record.verified.value_or(true) && *report.verified;

@@ -12,10 +12,10 @@ enum ExitCode : int {
   kExitOutputFailed = 5,  // standard output could not be written (a full disk, /dev/full)
 };
 
-// A run stopped by a signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE) ends by that
-// signal once the kit is closed, so a shell sees 128 + its number: 130,
-// 143, 129, 141. A batch's records say 128 + the number for the kits it
-// stopped.
+// A run stopped by a signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, ...)
+// ends by that signal once the kit is closed, so a shell sees 128 + its
+// number: 130, 143, 129, 141, 131, ... A batch's records say 128 + the
+// number for the kits it stopped.
 constexpr int ExitCodeOfSignal(int signal) { return 128 + signal; }
 
 }  // namespace quillon::cli

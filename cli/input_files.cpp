@@ -23,6 +23,21 @@ Inputs PrepareInputs(Invocation& invocation) {
     }
   }
   if (const std::string& path = invocation.options.simStatePath; !path.empty()) {
+    std::unique_ptr<FileLock> lock;
+    std::string lockError;
+    switch (FileLock::Take(path, lock, lockError)) {
+      case FileLock::Taken::Held:
+        inputs.simStateLock = std::move(lock);
+        break;
+      case FileLock::Taken::HeldElsewhere:
+        // Another session has the simulated kit: its open fails, and
+        // nothing of this call touches the state.
+        inputs.simStateInUse = true;
+        return inputs;
+      case FileLock::Taken::Failed:
+        inputs.error = "--sim-state: " + lockError;
+        return inputs;
+    }
     SimStateLoad loaded = LoadSimState(path);
     if (!loaded.error.empty()) {
       inputs.error = "--sim-state: " + loaded.error;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

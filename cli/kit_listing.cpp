@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "chip/backup_file.h"
-#include "chip/printable_text.h"
+#include "link/file_names.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -40,8 +41,11 @@ bool SameFile(const std::string& a, const std::string& b) {
   return Normalised(a) == Normalised(b);
 }
 
-// A device or FIFO holds nothing to lose: /dev/null may take two outputs.
+// A device or FIFO holds nothing to lose: /dev/null (NUL) may take two outputs.
 bool HoldsNothing(const std::string& path) {
+#if defined(_WIN32)
+  if (IsWindowsDeviceName(path)) return true;
+#endif
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
@@ -81,7 +85,7 @@ std::vector<Named> NamedFiles(Invocation& invocation) {
 
 }  // namespace
 
-OutputFiles PrepareOutputs(Invocation& invocation) {
+OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
   OutputFiles files;
   std::vector<Named> named = NamedFiles(invocation);
   for (std::size_t i = 0; i < named.size(); ++i) {
@@ -106,6 +110,8 @@ OutputFiles PrepareOutputs(Invocation& invocation) {
   for (const bool waiting : {true, false}) {
     for (const Named& file : named) {
       if (!file.writes || file.role == "--trace" || HoldsNothing(file.path) != waiting) continue;
+      // Another session has the simulated kit: its state is not this call's to write.
+      if (file.role == "--sim-state" && inputs.simStateInUse) continue;
       if (file.role == "--log") {
         std::string error;
         files.log = AppendLog::Open(file.path, error);
@@ -116,14 +122,22 @@ OutputFiles PrepareOutputs(Invocation& invocation) {
         continue;
       }
       std::string error;
-      std::unique_ptr<KeptFile> made = KeptFile::Create(file.path, error);
+      // A report's new files hold the records of batches that did not
+      // finish: kept, and named.
+      const bool report = file.role == "--report";
+      std::unique_ptr<KeptFile> made =
+          KeptFile::Create(file.path, error, report ? KeptFile::Leftovers::Keep : KeptFile::Leftovers::Remove);
       if (!made) {
         files.error = file.role + ": " + error;
         return files;
       }
       if (file.saveTo != nullptr) {
         *file.saveTo = std::move(made);
-      } else if (file.role == "--report") {
+      } else if (report) {
+        for (const std::string& earlier : made->Earlier()) {
+          files.notes.push_back("--report: a batch that did not finish left its records in " + Quoted(earlier) +
+                                "; they stay there until you remove that file");
+        }
         files.report = std::move(made);
       } else {
         files.simState = std::move(made);

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <memory>
 
-#include "chip/printable_text.h"
 #include "cli/batch_command.h"
+#include "cli/config_text.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
 #include "cli/input_files.h"
@@ -17,6 +17,8 @@
 #include "cli/step_parser.h"
 #include "cli/stop_signals.h"
 #include "link/clock.h"
+#include "link/printable_text.h"
+#include "options/user_config.h"
 
 #ifndef QUILLON_VERSION
 #define QUILLON_VERSION "0"
@@ -61,14 +63,22 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
     signals.Hold();
     return RunList(invocation, inputs, out, error, signals);
   }
-  OutputFiles outputs = PrepareOutputs(invocation);
+  // A default from the configuration file is named with its line, as the error may be its value's.
+  const std::string fromConfig =
+      invocation.config ? ConfigUseText(invocation.config->path, invocation.fromConfig) : std::string();
+  OutputFiles outputs = PrepareOutputs(invocation, inputs);
   if (!outputs.error.empty()) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
-    error(outputs.error);
+    error(outputs.error + (fromConfig.empty() ? "" : "\n(" + fromConfig + "; --no-config leaves the file unread)"));
     return kExitUsage;
   }
   Journal journal(err, invocation.options.verbose, outputs.log.get());
   journal.Record("", "quillonctl " QUILLON_VERSION " started: " + PrintableText(CommandLine(args)));
+  if (!fromConfig.empty()) journal.Detail("", "configuration file: " + fromConfig);
+  for (const std::string& note : outputs.notes) {
+    error(note);
+    journal.Record("", note);
+  }
   if (invocation.options.all) {
     // Held from here: each kit's thread starts with the stop signals held.
     signals.Hold();
@@ -85,7 +95,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
     clock = std::make_unique<SteadyClock>();
   }
   // The trace file is made with the driver, and may wait for a FIFO's reader.
-  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock);
+  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock, inputs.simStateInUse);
   if (driver.driver == nullptr) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(PrintableText(driver.error));
@@ -115,7 +125,8 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
 }  // namespace
 
 int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  Invocation invocation = ParseInvocation(args);
+  const std::string configPath = UserConfigPath();
+  Invocation invocation = ParseInvocation(args, [&configPath] { return ReadUserConfig(configPath); });
   StandardOutput standardOutput(out);
   const ErrorLine error = [err](const std::string& text) { std::fprintf(err, "quillonctl: %s\n", text.c_str()); };
   auto print = [&](const std::string& text) {
@@ -128,8 +139,10 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
       return print(UsageText());
     case Invocation::Action::Version:
       return print(VersionText());
+    case Invocation::Action::Config:
+      return print(FormatUserConfig(invocation.config, configPath));
     case Invocation::Action::Error:
-      error(PrintableText(invocation.error) + "\n(quillonctl --help lists the steps and options)");
+      error(PrintableText(invocation.error) + "\n(" + invocation.errorHint + ")");
       return kExitUsage;
     case Invocation::Action::Run:
     case Invocation::Action::List:

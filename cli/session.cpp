@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "chip/printable_text.h"
 #include "cli/counting_driver.h"
 #include "cli/exit_codes.h"
 #include "cli/step_output.h"
 #include "cli/step_runner.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The driver a call talks to, made by options/make_driver.h like the
-// panel's: a simulated kit starts from the registers --sim-state kept.
+// panel's: a simulated kit starts from the registers --sim-state kept, and
+// is in use when another session holds that file.
 
 #include <optional>
 
@@ -13,6 +14,8 @@ namespace quillon::cli {
 
 using SessionDriver = MadeDriver;
 
-SessionDriver MakeSessionDriver(const Options& options, const std::optional<SimState>& kept, Clock& clock);
+// inUse: another session holds the state file, and the kit's open fails.
+SessionDriver MakeSessionDriver(const Options& options, const std::optional<SimState>& kept, Clock& clock,
+                                bool inUse = false);
 
 }  // namespace quillon::cli

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chip/printable_text.h"
 #include "chip/small_file.h"
 #include "chip/strict_json.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -17,6 +17,8 @@ SimStateLoad LoadSimState(const std::string& path) {
   const SmallFile file = ReadSmallFile(path);
   if (file.missing) return {};
   if (!file.text) return SimStateLoad{std::nullopt, file.error};
+  // Made empty by the lock of a session that ended before it kept a state.
+  if (file.text->empty()) return {};
   return ParseSimState(*file.text, PrintableText(path) + ": ");
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "chip/config_register.h"
-#include "chip/kept_file.h"
+#include "link/kept_file.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::cli {
@@ -31,12 +31,13 @@ struct SimStateLoad {
 };
 
 // Read up to 1 MiB, strictly (chip/strict_json.h): a zero byte, a key
-// given twice or anything after the document is refused with its line.
+// given twice or anything after the document is refused with its line. An
+// empty file holds no state yet (the lock of a session makes it).
 SimStateLoad LoadSimState(const std::string& path);
 // The same for the file's text; errors begin with where (the path and ": ").
 SimStateLoad ParseSimState(const std::string& text, const std::string& where);
 std::string FormatSimState(const SimState& state, int busWrites);
-// Written beside the path and renamed over it (chip/kept_file.h).
+// Written beside the path and renamed over it (link/kept_file.h).
 bool SaveSimState(const std::string& path, const SimState& state, int busWrites, std::string& error);
 bool SaveSimState(KeptFile& file, const SimState& state, int busWrites, std::string& error);
 

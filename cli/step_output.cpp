@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "chip/config_register.h"
-#include "chip/printable_text.h"
 #include "chip/trim_text.h"
 #include "cli/held_json.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -59,7 +59,8 @@ Json HeldJson(int configByte, const std::optional<int>& trim) {
 
 std::string FormatText(const StepReport& r) {
   if (!r.wouldDo.empty()) return r.step + ": " + r.wouldDo + " (--dry-run)\n";
-  if (r.dryRun) {
+  // A dry run that failed (a settings file of the other part) shows what it read.
+  if (r.dryRun && r.exitCode == 0) {
     std::string line = r.step + ": would write " + ChangesText(Shown(r.fields));
     if (r.trimSkipped) line += ", trim skipped (the part has no trim capacitor)";
     if (r.fields.empty()) return {};
@@ -123,7 +124,8 @@ std::string FormatJson(const StepReport& r) {
     doc["level_code"] = r.levelCode;
   }
   if (r.verified) doc["verified"] = *r.verified;
-  if (!r.fields.empty() && !r.dryRun) {
+  const bool plan = r.dryRun && r.exitCode == 0;  // what would be written; else what was compared
+  if (!r.fields.empty() && !plan) {
     Json compared = Json::array();
     Json differs = Json::array();
     for (const FieldComparison& field : r.fields) {
@@ -146,7 +148,7 @@ std::string FormatJson(const StepReport& r) {
     for (const FieldComparison& field : Shown(r.fields)) {
       changes.push_back({{"field", field.field}, {"from", field.chip}, {"to", field.wanted}, {"changes", field.Differs()}});
     }
-    if (!r.fields.empty()) doc["changes"] = changes;
+    if (plan && !r.fields.empty()) doc["changes"] = changes;
   }
   if (r.before) doc["before"] = HeldJson(r.before->configByte, r.before->trim);
   if (!r.settingsFile.empty()) doc["settings_file"] = r.settingsFile;

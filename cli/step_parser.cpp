@@ -24,7 +24,7 @@ std::string Choices(std::span<const std::string_view> names) {
 }
 
 constexpr std::string_view kStepNames[] = {"read",  "program", "verify", "trim", "power",
-                                           "reset", "trig",    "run",    "list"};
+                                           "reset", "trig",    "run",    "list", "config"};
 
 bool NeedsSupply(const Step& step) {
   return !std::holds_alternative<PowerStep>(step) && !std::holds_alternative<PinStep>(step) &&
@@ -63,7 +63,7 @@ constexpr int kMostRetries = 10;
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+  Parser(const std::vector<std::string>& args, const ConfigReader& readConfig) : args_(args), readConfig_(readConfig) {}
 
   Invocation Run() {
     // --help and --version win wherever they stand, whatever else is wrong.
@@ -81,6 +81,7 @@ class Parser {
         StepWord(word);
       }
     }
+    if (ok_) ApplyConfig();
     if (ok_) Check();
     return std::move(result_);
   }
@@ -113,6 +114,8 @@ class Parser {
     std::string value;
     if (word == "list") {
       list_ = true;
+    } else if (word == "config") {
+      config_ = true;
     } else if (word == "read") {
       result_.steps.emplace_back(ReadStep{});
     } else if (word == "program") {
@@ -187,6 +190,14 @@ class Parser {
     if (name == "--all") return flag(o.all);
     if (name == "--dry-run") return flag(o.dryRun);
     if (name == "--verbose" || name == "-v") return flag(o.verbose);
+    if (name == "--config-only") {
+      ProgramStep* program = StepOf<ProgramStep>(name, "program");
+      if (program == nullptr) return;
+      if (program->configOnly) return Fail("option '--config-only' is given twice for one 'program'");
+      return flag(program->configOnly);
+    }
+    if (name == "--no-config") return flag(o.noConfig);
+    if (name == "--driver") driverGiven_ = true;
     if (name == "--sim-no-wait") {
       OwnSimOption(name);
       return flag(o.simNoWait);
@@ -286,6 +297,38 @@ class Parser {
     if (result_.options.firstSimOption.empty()) result_.options.firstSimOption = name;
   }
 
+  // What the configuration file gives, where the command line gives nothing.
+  void ApplyConfig() {
+    if (result_.options.noConfig || !readConfig_) return;
+    UserConfigRead read = readConfig_();
+    if (!read.error.empty()) {
+      Fail(std::move(read.error));
+      result_.errorHint = "correct the file, or give --no-config to leave it unread";
+      return;
+    }
+    result_.config = std::move(read.config);
+    if (config_) return;  // 'config' shows the file; it applies nothing
+    const UserConfig& config = *result_.config;
+    Options& o = result_.options;
+    auto use = [this](const char* key, const std::optional<ConfigValue>& value, std::string& field) {
+      if (!value || !field.empty()) return;
+      field = value->value;
+      result_.fromConfig.push_back({key, value->line});
+    };
+    if (!driverGiven_) {
+      std::string driver;
+      use("driver", config.driver, driver);
+      if (!driver.empty()) o.driver = driver;
+    }
+    use("backup", config.backup, o.backupDir);
+    use("log", config.log, o.logPath);
+    if (o.all) use("report", config.report, o.reportPath);
+    if (const ConfigAlias* alias = config.FindAlias(o.kit.serial)) {
+      o.kit.serial = alias->serial;
+      result_.fromConfig.push_back({"alias " + alias->name, alias->line});
+    }
+  }
+
   void Check() {
     const Options& o = result_.options;
     if (o.json && o.quiet) return Fail("options '--json' and '--quiet' exclude each other");
@@ -302,6 +345,12 @@ class Parser {
     if (!o.simStatePath.empty() && (o.all || o.sim.SeveralKits())) {
       return Fail("option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or "
                   "'--sim-kit'");
+    }
+    if (config_) {
+      if (list_ || !result_.steps.empty()) return Fail("'config' shows the configuration file; it takes no steps");
+      if (o.json) return Fail("'config' shows the configuration file as text; '--json' does not go with it");
+      result_.action = Invocation::Action::Config;
+      return;
     }
     if (list_) {
       if (!result_.steps.empty()) return Fail("'list' takes no steps");
@@ -325,6 +374,10 @@ class Parser {
         if (!program->fromPath.empty() && program->AnyFieldGiven()) {
           return Fail("step 'program': '--from' takes every field from the file; give no --counter, --mode, "
                       "--power or --trip with it");
+        }
+        if (program->configOnly && program->fromPath.empty()) {
+          return Fail("step 'program': '--config-only' writes a settings file's configuration alone: give it "
+                      "with --from FILE");
         }
         if (program->fromPath.empty() && !program->AnyFieldGiven()) {
           return Fail("step 'program' needs --from FILE or at least one of --counter, --mode, --power, --trip");
@@ -352,15 +405,20 @@ class Parser {
   }
 
   const std::vector<std::string>& args_;
+  const ConfigReader& readConfig_;
   std::size_t at_ = 0;
   bool ok_ = true;
   Invocation result_;
   bool list_ = false;
+  bool config_ = false;
+  bool driverGiven_ = false;
   bool reportFormatGiven_ = false;
 };
 
 }  // namespace
 
-Invocation ParseInvocation(const std::vector<std::string>& args) { return Parser(args).Run(); }
+Invocation ParseInvocation(const std::vector<std::string>& args, const ConfigReader& readConfig) {
+  return Parser(args, readConfig).Run();
+}
 
 }  // namespace quillon::cli

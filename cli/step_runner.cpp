@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "chip/backup_file.h"
-#include "chip/printable_text.h"
 #include "chip/settings_file.h"
 #include "cli/exit_codes.h"
 #include "cli/stop_signals.h"
+#include "link/printable_text.h"
 
 namespace quillon::cli {
 namespace {
@@ -19,7 +19,8 @@ int ExitCodeOf(StepFailureKind kind) {
   switch (kind) {
     case StepFailureKind::None: return kExitDone;
     case StepFailureKind::VerifyFailed:
-    case StepFailureKind::Differs: return kExitVerifyFailed;
+    case StepFailureKind::Differs:
+    case StepFailureKind::PartDiffers: return kExitVerifyFailed;
     case StepFailureKind::NoTrimCapacitor: return kExitNoInternalCap;
     case StepFailureKind::SettingsFile: return kExitUsage;
     case StepFailureKind::Refused:
@@ -70,6 +71,12 @@ std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
+}
+
+// The step that writes a settings file's configuration on either part.
+std::string ConfigOnlyAdvice(const std::string& path) {
+  return "'program --from " + PrintableText(path) +
+         " --config-only' writes the file's configuration alone, without its trim";
 }
 
 // How long the slices of a run's wait are: a stop is seen within one.
@@ -193,15 +200,23 @@ StepReport StepRunner::Read(const ReadStep& step) {
 
 StepReport StepRunner::Program(const ProgramStep& step) {
   StepReport report;
+  const SettingsScope scope = step.configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
+  StepValues values;
   if (settings_.dryRun) {
-    const StepValues values = step.from ? steps_.PlanProgramSettings(*step.from) : steps_.PlanProgram(FieldsOf(step));
+    values = step.from ? steps_.PlanProgramSettings(*step.from, scope) : steps_.PlanProgram(FieldsOf(step));
     report = ReportOf(values);
     report.dryRun = true;
     report.trimProgrammed = values.trimProgrammed;
   } else {
-    report = ReportOf(step.from ? steps_.ProgramSettings(*step.from) : steps_.Program(FieldsOf(step)));
+    values = step.from ? steps_.ProgramSettings(*step.from, scope) : steps_.Program(FieldsOf(step));
+    report = ReportOf(values);
   }
   report.settingsFile = step.fromPath;
+  if (values.failure.kind == StepFailureKind::PartDiffers) {
+    report.error = PartDiffersText(report.fields, "\"" + PrintableText(step.fromPath) + "\"") + "; " +
+                   (ConfigurationDiffers(report.fields) ? ConfigOnlyAdvice(step.fromPath)
+                                                        : "the chip holds the file's configuration already");
+  }
   return report;
 }
 
@@ -220,6 +235,14 @@ StepReport StepRunner::Verify(const VerifyStep& step) {
   report.settingsFile = step.fromPath;
   if (report.exitCode != kExitVerifyFailed) return report;
   // What differs, from what, and the step that makes the chip so.
+  const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
+  report.error = "the chip differs" + from + " in " + DifferencesText(report.fields);
+  if (PartDifference(report.fields)) {
+    // Nothing makes the chip the other part; its configuration can follow the file.
+    report.error += "; programming cannot change the part";
+    if (ConfigurationDiffers(report.fields)) report.error += "; " + ConfigOnlyAdvice(step.fromPath);
+    return report;
+  }
   std::string fix;
   if (step.from) {
     fix = "program --from " + PrintableText(step.fromPath);
@@ -231,9 +254,7 @@ StepReport StepRunner::Verify(const VerifyStep& step) {
     program.trip = step.trip;
     fix = DescribeStep(program);
   }
-  const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
-  report.error = "the chip differs" + from + " in " + DifferencesText(report.fields) + "; '" + fix +
-                 "' writes what " + (step.from ? "the file holds" : "was named");
+  report.error += "; '" + fix + "' writes what " + (step.from ? "the file holds" : "was named");
   return report;
 }
 

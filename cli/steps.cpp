@@ -57,6 +57,7 @@ std::string DescribeStep(const Step& step) {
                    AddField(text, "--power", program.power);
                    AddField(text, "--trip", program.trip);
                    if (!program.fromPath.empty()) text += " --from " + program.fromPath;
+                   if (program.configOnly) text += " --config-only";
                  },
                  [&](const TrimStep& trim) { text += " " + std::to_string(trim.value); },
                  [&](const TrimReadStep&) {},

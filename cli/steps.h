@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "chip/config_register.h"
-#include "chip/kept_file.h"
 #include "chip/settings_file.h"
+#include "link/kept_file.h"
 #include "options/kit_options.h"
+#include "options/user_config.h"
 
 namespace quillon::cli {
 
@@ -40,7 +41,10 @@ struct NamedSettings {
 };
 
 // program: the fields named; the others keep what the chip holds.
+// --config-only, with --from: the file's configuration alone, on either part.
 struct ProgramStep : NamedSettings {
+  bool configOnly = false;
+
   bool AllFieldsGiven() const { return counter && mode && power && trip; }
 };
 
@@ -95,15 +99,26 @@ struct Options : KitOptions {
   int retry = 0;             // --retry N: with --all, kits that could not be reached run again, N times at most
   bool verbose = false;      // -v, --verbose: every chip operation's outcome and time on standard error
   std::string logPath;       // --log FILE: what happened, appended line by line
+  bool noConfig = false;     // --no-config: the configuration file is not read
+};
+
+// What the configuration file gave a call: the key and its line ("backup", 3).
+struct ConfigUse {
+  std::string key;
+  int line = 0;
 };
 
 struct Invocation {
   // List: the kits the driver can reach (the word 'list' in place of steps).
-  enum class Action { Run, List, Help, Version, Error };
+  // Config: the configuration file's path and what it sets (the word 'config').
+  enum class Action { Run, List, Config, Help, Version, Error };
   Action action = Action::Run;
   Options options;
   std::vector<Step> steps;
   std::string error;  // Action::Error: what was wrong, naming the argument
+  std::string errorHint = "quillonctl --help lists the steps and options";  // what to do about the error
+  std::optional<UserConfig> config;  // the configuration file, when it was read
+  std::vector<ConfigUse> fromConfig;  // the defaults it gave, the command line naming none of them
 };
 
 // The step as it is written on the command line: "trim 12",

@@ -1,27 +1,8 @@
 #include "cli/stop_signals.h"
 
-#if defined(_WIN32)
-
-#include <windows.h>
-
-namespace quillon::cli {
-
-struct DeferredStopSignals::Saved {};
-DeferredStopSignals::DeferredStopSignals() = default;
-DeferredStopSignals::~DeferredStopSignals() = default;
-void DeferredStopSignals::Hold() {}
-int DeferredStopSignals::Pending() const { return 0; }
-void DeferredStopSignals::NoteClosedPipe() {}
-void DeferredStopSignals::WaitFor(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)); }
-void DeferredStopSignals::Accept(int) {}
-std::string SignalName(int signal) { return "signal " + std::to_string(signal); }
-
-}  // namespace quillon::cli
-
-#else
-
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <iterator>
@@ -29,7 +10,19 @@ std::string SignalName(int signal) { return "signal " + std::to_string(signal); 
 namespace quillon::cli {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct NamedSignal {
+  int signal;
+  const char* name;
+};
+
+// Every signal whose default action ends the process and that a person or
+// the system sends to stop it. Faults (SIGSEGV, SIGBUS, ...) are not among
+// them, nor SIGXFSZ (ignored instead, below).
+constexpr NamedSignal kStopSignals[] = {
+    {SIGINT, "SIGINT"},       {SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGPIPE, "SIGPIPE"},
+    {SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
+    {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},     {SIGXCPU, "SIGXCPU"},
+};
 constexpr std::size_t kCount = std::size(kStopSignals);
 
 // The first stop signal caught; written by the handler, on any thread.
@@ -56,7 +49,7 @@ DeferredStopSignals::DeferredStopSignals() : saved_(std::make_unique<Saved>()) {
   caught.store(0);
   sigemptyset(&saved_->held);
   for (std::size_t i = 0; i < kCount; ++i) {
-    sigaction(kStopSignals[i], nullptr, &saved_->previous[i]);
+    sigaction(kStopSignals[i].signal, nullptr, &saved_->previous[i]);
     if (saved_->previous[i].sa_handler == SIG_IGN) continue;
     // No SA_RESTART: a blocking open, read or write the signal interrupts
     // returns, so a FIFO with no other end cannot keep the run waiting.
@@ -64,9 +57,9 @@ DeferredStopSignals::DeferredStopSignals() : saved_(std::make_unique<Saved>()) {
     catcher.sa_handler = CatchStop;
     sigemptyset(&catcher.sa_mask);
     catcher.sa_flags = 0;
-    sigaction(kStopSignals[i], &catcher, nullptr);
+    sigaction(kStopSignals[i].signal, &catcher, nullptr);
     saved_->ours[i] = true;
-    sigaddset(&saved_->held, kStopSignals[i]);
+    sigaddset(&saved_->held, kStopSignals[i].signal);
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -85,14 +78,14 @@ int DeferredStopSignals::Pending() const {
   sigset_t pending;
   if (sigpending(&pending) != 0) return 0;
   for (std::size_t i = 0; i < kCount; ++i) {
-    if (saved_->ours[i] && sigismember(&pending, kStopSignals[i]) == 1) return kStopSignals[i];
+    if (saved_->ours[i] && sigismember(&pending, kStopSignals[i].signal) == 1) return kStopSignals[i].signal;
   }
   return 0;
 }
 
 void DeferredStopSignals::NoteClosedPipe() {
   for (std::size_t i = 0; i < kCount; ++i) {
-    if (kStopSignals[i] == SIGPIPE && saved_->ours[i]) CatchStop(SIGPIPE);
+    if (kStopSignals[i].signal == SIGPIPE && saved_->ours[i]) CatchStop(SIGPIPE);
   }
 }
 
@@ -122,24 +115,28 @@ DeferredStopSignals::~DeferredStopSignals() {
   // The previous actions first: a held signal then takes its usual course
   // as soon as it is let through, and a caught one is raised again.
   for (std::size_t i = 0; i < kCount; ++i) {
-    if (saved_->ours[i]) sigaction(kStopSignals[i], &saved_->previous[i], nullptr);
+    if (saved_->ours[i]) sigaction(kStopSignals[i].signal, &saved_->previous[i], nullptr);
   }
   sigaction(SIGXFSZ, &saved_->previousFileSize, nullptr);
   if (saved_->holding) pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
+  if (signal == SIGQUIT || signal == SIGXCPU) {
+    // Their default action also dumps core: the run has ended in order,
+    // there is nothing to look into.
+    rlimit core{};
+    if (getrlimit(RLIMIT_CORE, &core) == 0) {
+      core.rlim_cur = 0;
+      setrlimit(RLIMIT_CORE, &core);
+    }
+  }
   if (signal != 0) raise(signal);
   caught.store(0);
 }
 
 std::string SignalName(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGPIPE: return "SIGPIPE";
-    default: return "signal " + std::to_string(signal);
+  for (const NamedSignal& stop : kStopSignals) {
+    if (stop.signal == signal) return stop.name;
   }
+  return "signal " + std::to_string(signal);
 }
 
 }  // namespace quillon::cli
-
-#endif

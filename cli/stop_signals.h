@@ -1,6 +1,8 @@
 #pragma once
 // Ctrl+C, a kill, a closed terminal and a closed standard output (SIGINT,
-// SIGTERM, SIGHUP, SIGPIPE) end a run the same way wherever they come:
+// SIGTERM, SIGHUP, SIGPIPE), Ctrl+\ (SIGQUIT) and every other signal sent
+// to stop a process (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU) end a run the same way wherever they come:
 //
 // - while files are opened and read, before the kit is touched, they are
 //   caught: a blocking open or read they interrupt (a FIFO waiting for its
@@ -16,6 +18,12 @@
 // limit (SIGXFSZ) is ignored for the run's length: a write past it fails
 // with "File too large" like any other failed write, rather than ending
 // the process with the supply on.
+//
+// On Windows the console's control events are the stop signals, each
+// counted as the Linux signal of the same stop, so the exit codes are
+// Linux's: Ctrl+C as SIGINT, Ctrl+Break as SIGQUIT (Ctrl+\), the
+// console's closing as SIGHUP, log-off and shut-down as SIGTERM
+// (stop_signals_windows.cpp).
 
 #include <memory>
 #include <string>
@@ -54,7 +62,15 @@ class DeferredStopSignals {
   std::unique_ptr<Saved> saved_;
 };
 
-// "SIGTERM", "SIGINT", ...: how messages name a stop signal.
+// "SIGTERM", "SIGINT", ...: how messages name a stop signal ("Ctrl+C",
+// "Ctrl+Break", ... on Windows).
 std::string SignalName(int signal);
+
+#if defined(_WIN32)
+// The console control handler (a PHANDLER_ROUTINE) registered while a
+// DeferredStopSignals lives. Windows calls it on a thread of its own with
+// the event (CTRL_C_EVENT, ...); tests call it the same way.
+int __stdcall ConsoleStopHandler(unsigned long event);
+#endif
 
 }  // namespace quillon::cli

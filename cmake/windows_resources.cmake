@@ -1,7 +1,9 @@
-# quillon_windows_resources(<target> DESCRIPTION <text>)
-# Gives a Windows program Quillon's version resource (the project's version,
-# the description shown in Explorer's properties) and application manifest
-# (packaging/windows/quillon.manifest). Does nothing on other systems.
+# quillon_windows_resources(<target> DESCRIPTION <text> [VERSION <x.y.z>])
+# Gives a Windows program Quillon's version resource (the release's version
+# unless VERSION names the program's own, the description shown in
+# Explorer's properties, the makers and the licence) and application
+# manifest (packaging/windows/quillon.manifest). Does nothing on other
+# systems.
 if(WIN32)
   enable_language(RC)
 endif()
@@ -12,7 +14,7 @@ function(quillon_windows_resources target)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION;VERSION" "")
   if(NOT arg_DESCRIPTION)
     message(FATAL_ERROR "quillon_windows_resources(${target}): DESCRIPTION missing")
   endif()
@@ -23,6 +25,14 @@ function(quillon_windows_resources target)
   set(QUILLON_RC_NAME ${name})
   set(QUILLON_RC_FILE_NAME ${name}.exe)
   set(QUILLON_RC_DESCRIPTION ${arg_DESCRIPTION})
+  if(NOT arg_VERSION)
+    set(arg_VERSION ${PROJECT_VERSION})
+  endif()
+  if(NOT arg_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "quillon_windows_resources(${target}): VERSION ${arg_VERSION} is not x.y.z")
+  endif()
+  set(QUILLON_RC_VERSION ${arg_VERSION})
+  set(QUILLON_RC_VERSION_NUMBERS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
   get_filename_component(QUILLON_RC_MANIFEST ${QUILLON_WINDOWS_RESOURCE_DIR}/quillon.manifest ABSOLUTE)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
   configure_file(${QUILLON_WINDOWS_RESOURCE_DIR}/quillon.rc.in ${rc} @ONLY)

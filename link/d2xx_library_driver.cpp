@@ -1,7 +1,9 @@
 #include "link/d2xx_library_driver.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -46,6 +48,49 @@ void Resolve(void* library, const char* name, Fn& slot) {
   }
 }
 
+// One entry of the library's device list (FT_GetDeviceInfoDetail).
+struct ListedDevice {
+  FT_STATUS status = FT_OK;  // of FT_GetDeviceInfoDetail
+  DWORD flags = 0;
+  DWORD location = 0;
+  std::string serial;       // empty for a kit another program has open: D2XX cannot read it
+  std::string description;
+};
+
+// The library's device list, through its optional entry points; false, with
+// the reason, when it has none or cannot make it.
+bool ReadDeviceList(void* library, std::vector<ListedDevice>& devices, std::string& error) {
+  const auto create = reinterpret_cast<PFN_FT_CreateDeviceInfoList>(FindSymbol(library, "FT_CreateDeviceInfoList"));
+  const auto detail = reinterpret_cast<PFN_FT_GetDeviceInfoDetail>(FindSymbol(library, "FT_GetDeviceInfoDetail"));
+  if (create == nullptr || detail == nullptr) {
+    error = "this D2XX library has no device list (FT_CreateDeviceInfoList, FT_GetDeviceInfoDetail): "
+            "it opens a kit by index only";
+    return false;
+  }
+  DWORD count = 0;
+  if (const FT_STATUS status = create(&count); status != FT_OK) {
+    error = "D2XX: FT_CreateDeviceInfoList returned " + std::to_string(status) + " (" +
+            std::string(D2xxStatusName(status)) + ")";
+    return false;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    ListedDevice device;
+    DWORD type = 0, id = 0;
+    char serial[kD2xxSerialSize] = {};
+    char description[kD2xxDescriptionSize] = {};
+    FT_HANDLE handle = nullptr;
+    device.status = detail(i, &device.flags, &type, &id, &device.location, serial, description, &handle);
+    serial[kD2xxSerialSize - 1] = '\0';  // never trust the library to end them
+    description[kD2xxDescriptionSize - 1] = '\0';
+    device.serial = serial;
+    device.description = description;
+    devices.push_back(std::move(device));
+  }
+  return true;
+}
+
+bool MarkedOpen(const ListedDevice& device) { return device.status == FT_OK && (device.flags & FT_FLAGS_OPENED) != 0; }
+
 }  // namespace
 
 D2xxLibraryDriver::D2xxLibraryDriver() : fileName_(DefaultFileName()) {}
@@ -61,7 +106,21 @@ const char* D2xxLibraryDriver::DefaultFileName() {
 }
 
 std::string D2xxLibraryDriver::DescribeOpenFailure(FT_STATUS status) const {
-  return D2xxOpenFailureDetail(status);
+  return D2xxOpenFailureDetail(status, kHostSystem, listedOpen_);
+}
+
+bool D2xxLibraryDriver::ListedOpen(const int* index, const char* serial) const {
+  std::vector<ListedDevice> devices;
+  std::string error;
+  if (library_ == nullptr || !ReadDeviceList(library_, devices, error)) return false;
+  if (index != nullptr) {
+    return *index >= 0 && static_cast<std::size_t>(*index) < devices.size() && MarkedOpen(devices[*index]);
+  }
+  // By serial number: a kit another program has open shows none.
+  for (const ListedDevice& device : devices) {
+    if (MarkedOpen(device) && (device.serial.empty() || device.serial == serial)) return true;
+  }
+  return false;
 }
 
 std::string D2xxLibraryDriver::LoadFailureMessage() {
@@ -92,45 +151,29 @@ KitList D2xxLibraryDriver::ListKits() {
     list.error = "the D2XX library (" + fileName_ + ") could not be loaded";
     return list;
   }
-  const auto create = reinterpret_cast<PFN_FT_CreateDeviceInfoList>(FindSymbol(library, "FT_CreateDeviceInfoList"));
-  const auto detail = reinterpret_cast<PFN_FT_GetDeviceInfoDetail>(FindSymbol(library, "FT_GetDeviceInfoDetail"));
-  if (create == nullptr || detail == nullptr) {
-    list.error = "this D2XX library has no device list (FT_CreateDeviceInfoList, FT_GetDeviceInfoDetail): "
-                 "it opens a kit by index only";
-    return list;
-  }
-  DWORD count = 0;
-  if (const FT_STATUS status = create(&count); status != FT_OK) {
-    list.error = "D2XX: FT_CreateDeviceInfoList returned " + std::to_string(status) + " (" +
-                 std::string(D2xxStatusName(status)) + ")";
-    return list;
-  }
+  std::vector<ListedDevice> devices;
+  if (!ReadDeviceList(library, devices, list.error)) return list;
   list.available = true;
-  for (DWORD i = 0; i < count; ++i) {
-    DWORD flags = 0, type = 0, id = 0, location = 0;
-    char serial[kD2xxSerialSize] = {};
-    char description[kD2xxDescriptionSize] = {};
-    FT_HANDLE handle = nullptr;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    const ListedDevice& device = devices[i];
     KitEntry entry;
     entry.index = static_cast<int>(i);
     entry.driver = "d2xx";
-    if (const FT_STATUS status = detail(i, &flags, &type, &id, &location, serial, description, &handle);
-        status != FT_OK) {
+    if (device.status != FT_OK) {
       entry.reachable = false;
       entry.reason = OpenFailureReason::Unexplained;
-      entry.whyNot = "D2XX: FT_GetDeviceInfoDetail returned " + std::to_string(status) + " (" +
-                     std::string(D2xxStatusName(status)) + ")";
+      entry.whyNot = "D2XX: FT_GetDeviceInfoDetail returned " + std::to_string(device.status) + " (" +
+                     std::string(D2xxStatusName(device.status)) + ")";
     } else {
-      serial[kD2xxSerialSize - 1] = '\0';  // never trust the library to end them
-      description[kD2xxDescriptionSize - 1] = '\0';
-      entry.serial = serial;
-      entry.description = description;
+      entry.serial = device.serial;
+      entry.description = device.description;
       char path[16];
-      std::snprintf(path, sizeof path, "0x%X", static_cast<unsigned>(location));
+      std::snprintf(path, sizeof path, "0x%X", static_cast<unsigned>(device.location));
       entry.usbPath = path;
-      if ((flags & FT_FLAGS_OPENED) != 0) {
+      // Open: in another program's hands (it holds the kit until it ends).
+      if (MarkedOpen(device)) {
         entry.reachable = false;
-        entry.reason = OpenFailureReason::HeldByOtherDriver;
+        entry.reason = OpenFailureReason::InUse;
         entry.whyNot = OpenFailureSummary(entry.reason, "d2xx");
       }
     }
@@ -158,6 +201,24 @@ LoadOutcome D2xxLibraryDriver::Load() {
   Resolve<PFN_FT_Purge>(library, "FT_Purge", e.FT_Purge);
   Resolve<PFN_FT_SetBitMode>(library, "FT_SetBitMode", e.FT_SetBitMode);
   Resolve<PFN_FT_GetBitMode>(library, "FT_GetBitMode", e.FT_GetBitMode);
+  library_ = library;
+  // A kit that would not open: the device list tells whether another
+  // program has it (the detail says so), before anything else can change.
+  if (auto open = e.FT_Open) {
+    e.FT_Open = [this, open](int index, FT_HANDLE* handle) {
+      const FT_STATUS status = open(index, handle);
+      listedOpen_ = status != FT_OK && status != FT_DEVICE_NOT_FOUND && ListedOpen(&index, nullptr);
+      return status;
+    };
+  }
+  if (auto openEx = e.FT_OpenEx) {
+    e.FT_OpenEx = [this, openEx](void* name, DWORD flags, FT_HANDLE* handle) {
+      const FT_STATUS status = openEx(name, flags, handle);
+      listedOpen_ = status != FT_OK && status != FT_DEVICE_NOT_FOUND && flags == FT_OPEN_BY_SERIAL_NUMBER &&
+                    name != nullptr && ListedOpen(nullptr, static_cast<const char*>(name));
+      return status;
+    };
+  }
   return outcome;
 }
 

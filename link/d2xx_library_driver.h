@@ -21,7 +21,9 @@ class D2xxLibraryDriver final : public Driver {
   std::string DescribeOpenFailure(FT_STATUS status) const override;
   // Through the library's device list (FT_CreateDeviceInfoList,
   // FT_GetDeviceInfoDetail): optional entry points beyond the ten the
-  // binding needs; a library without them opens by index only.
+  // binding needs; a library without them opens by index only. A kit the
+  // list marks open (FT_FLAGS_OPENED) is in use by another program; an
+  // open that fails on such a kit says so too.
   KitList ListKits() override;
   const std::string& FileName() const { return fileName_; }
 
@@ -29,7 +31,14 @@ class D2xxLibraryDriver final : public Driver {
   static std::string LoadFailureMessage();
 
  private:
+  // Whether the device list marks the kit open: the kit at that index, or
+  // one with that serial number (or with none readable, as D2XX shows a kit
+  // another program has open).
+  bool ListedOpen(const int* index, const char* serial) const;
+
   std::string fileName_;
+  void* library_ = nullptr;  // once loaded
+  bool listedOpen_ = false;  // the latest open failed on a kit the list marks open
 };
 
 }  // namespace quillon

@@ -7,12 +7,15 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "link/open_failure.h"
 
 namespace quillon {
 namespace {
+
+std::string ClaimState(libusb_device_handle* device);
 
 class LibftdiDriver final : public Driver {
  public:
@@ -81,7 +84,7 @@ class LibftdiDriver final : public Driver {
 
   FT_STATUS Open(int index, FT_HANDLE* handle) {
     const unsigned int position = static_cast<unsigned int>(index < 0 ? 0 : index);
-    return OpenWith(handle, position, [&] {
+    return OpenWith(handle, position, nullptr, [&] {
       return ftdi_usb_open_desc_index(context_, kKitVendorId, kKitProductId, nullptr, nullptr, position);
     });
   }
@@ -96,15 +99,17 @@ class LibftdiDriver final : public Driver {
     const char* serial = flags == FT_OPEN_BY_SERIAL_NUMBER ? text : nullptr;
     // Reading the strings opens every kit in turn: the first that cannot be
     // opened is the one libftdi gave up on.
-    return OpenWith(handle, kAnyPosition, [&] {
+    return OpenWith(handle, kAnyPosition, serial, [&] {
       return ftdi_usb_open_desc(context_, kKitVendorId, kKitProductId, description, serial);
     });
   }
 
   static constexpr unsigned int kAnyPosition = ~0u;
 
+  // position: the kit's among those with the kit's USB id, or kAnyPosition
+  // with its serial number (null when it was not opened by one).
   template <typename OpenCall>
-  FT_STATUS OpenWith(FT_HANDLE* handle, unsigned int position, OpenCall open) {
+  FT_STATUS OpenWith(FT_HANDLE* handle, unsigned int position, const char* serial, OpenCall open) {
     if (handle == nullptr) return FT_INVALID_PARAMETER;
     if (open_) {
       *handle = Handle();
@@ -124,6 +129,9 @@ class LibftdiDriver final : public Driver {
         const int libusb = LibusbOpenResult(position);
         lastError_.text += std::string(" (libusb: ") + libusb_error_name(libusb) + ")";
       }
+      // -5: the claim failed, whether ftdi_sio holds the interface or
+      // another program has claimed it; libusb tells which.
+      if (result == -5) lastError_.text += WhyNotClaimed(position, serial);
       // -3: no device with the id; everything else: found but not opened.
       return result == -3 ? FT_DEVICE_NOT_FOUND : FT_DEVICE_NOT_OPENED;
     }
@@ -153,6 +161,38 @@ class LibftdiDriver final : public Driver {
     }
     libusb_free_device_list(list, 1);
     return result;
+  }
+
+  // Why the kit libftdi failed to claim cannot be claimed, as libusb sees
+  // it now: a kernel driver bound to its interface, or none and the claim
+  // busy (another program's). Empty when it cannot tell (the kit has gone,
+  // or the claim went through this time).
+  std::string WhyNotClaimed(unsigned int position, const char* serial) {
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context_->usb_ctx, &list);
+    if (count < 0) return {};
+    std::string why;
+    for (ssize_t i = 0; i < count; ++i) {
+      libusb_device_descriptor descriptor{};
+      if (libusb_get_device_descriptor(list[i], &descriptor) < 0) continue;
+      if (descriptor.idVendor != kKitVendorId || descriptor.idProduct != kKitProductId) continue;
+      libusb_device_handle* device = nullptr;
+      if (libusb_open(list[i], &device) != LIBUSB_SUCCESS) continue;
+      bool chosen = false;
+      if (serial != nullptr) {
+        unsigned char text[128] = {};
+        chosen = descriptor.iSerialNumber != 0 &&
+                 libusb_get_string_descriptor_ascii(device, descriptor.iSerialNumber, text, sizeof text) >= 0 &&
+                 std::string_view(reinterpret_cast<const char*>(text)) == serial;
+      } else {
+        chosen = position-- == 0;
+      }
+      if (chosen) why = ClaimState(device);
+      libusb_close(device);
+      if (chosen) break;
+    }
+    libusb_free_device_list(list, 1);
+    return why;
   }
 
   FT_STATUS Close(FT_HANDLE handle) {
@@ -200,10 +240,25 @@ class LibftdiDriver final : public Driver {
   DriverError lastError_;
 };
 
+// Whether the interface of an open device can be claimed, as words for the
+// driver's error: a kernel driver bound to it (libftdi detaches ftdi_sio,
+// unless it cannot), or none and the claim busy: another program has it.
+// Empty when the claim goes through (it is given back at once).
+std::string ClaimState(libusb_device_handle* device) {
+  if (libusb_kernel_driver_active(device, 0) == 1) return " (libusb: a kernel driver is bound to the interface)";
+  const int claimed = libusb_claim_interface(device, 0);
+  if (claimed == LIBUSB_SUCCESS) {
+    libusb_release_interface(device, 0);
+    return {};
+  }
+  if (claimed == LIBUSB_ERROR_BUSY) return " (libusb: " + std::string(kClaimedByAnotherProgram) + ")";
+  return std::string(" (libusb: ") + libusb_error_name(claimed) + ")";
+}
+
 // The state of one kit as listing finds it: its strings need libusb_open
 // (permission); an interface some other program has claimed cannot be
-// claimed again. A kit the kernel's ftdi_sio holds counts as reachable:
-// libftdi releases it when it opens the kit.
+// claimed again (the kit is in use). A kit the kernel's ftdi_sio holds
+// counts as reachable: libftdi releases it when it opens the kit.
 void Inspect(ftdi_context* context, libusb_device* device, KitEntry& entry) {
   char description[128] = {};
   char serial[128] = {};
@@ -224,11 +279,8 @@ void Inspect(ftdi_context* context, libusb_device* device, KitEntry& entry) {
     libusb_device_handle* handle = nullptr;
     if (libusb_open(device, &handle) == LIBUSB_SUCCESS) {
       if (libusb_kernel_driver_active(handle, 0) != 1) {
-        const int claimed = libusb_claim_interface(handle, 0);
-        if (claimed == LIBUSB_SUCCESS) {
-          libusb_release_interface(handle, 0);
-        } else if (claimed == LIBUSB_ERROR_BUSY) {
-          error = {-5, "unable to claim usb device"};
+        if (const std::string claim = ClaimState(handle); !claim.empty()) {
+          error = {-5, "unable to claim usb device" + claim};
         }
       }
       libusb_close(handle);

@@ -32,7 +32,10 @@ OpenFailureReason ClassifyLibftdi(const DriverError& error) {
       }
       break;
     case -5:
-      if (Contains(text, "unable to claim usb device")) return OpenFailureReason::HeldByOtherDriver;
+      if (Contains(text, "unable to claim usb device")) {
+        return Contains(text, kClaimedByAnotherProgram) ? OpenFailureReason::InUse
+                                                         : OpenFailureReason::HeldByOtherDriver;
+      }
       break;
     case -8:
       if (Contains(text, "inappropriate permissions")) return OpenFailureReason::NoPermission;
@@ -48,9 +51,10 @@ OpenFailureReason ClassifyLibftdi(const DriverError& error) {
   return OpenFailureReason::Unexplained;
 }
 
-OpenFailureReason ClassifyD2xx(FT_STATUS status, HostSystem host) {
+OpenFailureReason ClassifyD2xx(FT_STATUS status, HostSystem host, bool listedOpen) {
   if (status == FT_DEVICE_NOT_FOUND) return OpenFailureReason::NoBoard;
   if (status == kUnboundStatus) return OpenFailureReason::LibraryMissing;
+  if (listedOpen) return OpenFailureReason::InUse;
   if (host == HostSystem::Linux) return OpenFailureReason::D2xxCannotOpen;
   return OpenFailureReason::Unexplained;
 }
@@ -61,9 +65,9 @@ std::string LibftdiReport(const DriverError& error) {
          std::to_string(error.code) + ")";
 }
 
-std::string D2xxReport(FT_STATUS status) {
-  return "D2XX: FT_Open returned " + std::to_string(status) + " (" +
-         std::string(D2xxStatusName(status)) + ")";
+std::string D2xxReport(FT_STATUS status, bool listedOpen) {
+  return "D2XX: FT_Open returned " + std::to_string(status) + " (" + std::string(D2xxStatusName(status)) + ")" +
+         (listedOpen ? "; the device list marks the kit open (FT_FLAGS_OPENED)" : "");
 }
 
 constexpr const char* kUdevRule =
@@ -175,9 +179,9 @@ OpenFailureReason ClassifyLibftdiOpenFailure(FT_STATUS status, const DriverError
   return ClassifyLibftdi(error);
 }
 
-OpenFailureReason ClassifyD2xxOpenFailure(FT_STATUS status, HostSystem host) {
+OpenFailureReason ClassifyD2xxOpenFailure(FT_STATUS status, HostSystem host, bool listedOpen) {
   if (status == FT_OK) return OpenFailureReason::None;
-  return ClassifyD2xx(status, host);
+  return ClassifyD2xx(status, host, listedOpen);
 }
 
 namespace {
@@ -225,12 +229,12 @@ std::string LibftdiOpenFailureDetail(FT_STATUS status, const DriverError& error,
   return WithReport(AdviceFor(reason, "libftdi", host), LibftdiReport(error));
 }
 
-std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host) {
-  const OpenFailureReason reason = ClassifyD2xxOpenFailure(status, host);
+std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host, bool listedOpen) {
+  const OpenFailureReason reason = ClassifyD2xxOpenFailure(status, host, listedOpen);
   if (reason == OpenFailureReason::None) return {};
   // With the library missing FT_Open never ran: no status worth quoting.
   if (reason == OpenFailureReason::LibraryMissing) return AdviceFor(reason, "d2xx", host);
-  return WithReport(AdviceFor(reason, "d2xx", host), D2xxReport(status));
+  return WithReport(AdviceFor(reason, "d2xx", host), D2xxReport(status, reason == OpenFailureReason::InUse));
 }
 
 std::string InUseOpenFailureDetail() { return InUseText(); }

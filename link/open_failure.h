@@ -26,15 +26,23 @@ inline constexpr HostSystem kHostSystem = HostSystem::Other;
 // the function for its kind of error report. The detail texts are empty
 // when there is nothing to add (the open succeeded).
 
+// What the libftdi driver adds to libftdi's "unable to claim usb device"
+// when libusb finds no kernel driver bound and the claim busy: another
+// program has claimed the interface (in use), not ftdi_sio (held).
+inline constexpr std::string_view kClaimedByAnotherProgram =
+    "LIBUSB_ERROR_BUSY, no kernel driver bound: another program has claimed the interface";
+
 // libftdi: its error code and text (with the libusb name the driver adds).
 OpenFailureReason ClassifyLibftdiOpenFailure(FT_STATUS status, const DriverError& error);
 std::string LibftdiOpenFailureDetail(FT_STATUS status, const DriverError& error,
                                      HostSystem host = kHostSystem);
 
 // The D2XX library: the status FT_Open returned (kUnboundStatus when the
-// library or its FT_Open is missing).
-OpenFailureReason ClassifyD2xxOpenFailure(FT_STATUS status, HostSystem host = kHostSystem);
-std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host = kHostSystem);
+// library or its FT_Open is missing), and whether the library's device list
+// marks the kit open (FT_FLAGS_OPENED): another program has it, not a
+// missing permission or a kernel driver.
+OpenFailureReason ClassifyD2xxOpenFailure(FT_STATUS status, HostSystem host = kHostSystem, bool listedOpen = false);
+std::string D2xxOpenFailureDetail(FT_STATUS status, HostSystem host = kHostSystem, bool listedOpen = false);
 
 // Any other driver (the simulated kit, test drivers): only its own words,
 // "<name>: <text>", or nothing when it said nothing.

@@ -2,32 +2,14 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 #include <utility>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-#endif
-
 namespace quillon {
 namespace {
-
-bool Truncate(std::FILE* file, long long size) {
-#if defined(_WIN32)
-  return _chsize_s(_fileno(file), size) == 0;
-#else
-  return ::ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
-#endif
-}
 
 // Identifier codes: printable characters, less '#' and '$', which simple
 // readers take for a time stamp or a keyword.
@@ -72,8 +54,9 @@ std::string Escape(std::string_view text, bool inName) {
   return out;
 }
 
-std::string Reason(const std::string& path, const char* what, int error) {
-  return std::string(what) + " the trace file \"" + path + "\": " + std::strerror(error);
+std::string Reason(const std::string& path, const char* what, const FileFailure& failure) {
+  const std::string why = failure.code != 0 ? std::strerror(failure.code) : failure.reason;
+  return std::string(what) + " the trace file \"" + path + "\": " + why;
 }
 
 std::string LocalDate() {
@@ -85,27 +68,6 @@ std::string LocalDate() {
   return text;
 }
 
-#if !defined(_WIN32)
-// A new file beside target, named after it, created with the mode an
-// earlier file had (else the usual 0666 less the umask). -1 and errno set
-// on failure.
-int CreateBeside(const std::string& target, const struct stat* earlier, std::string& name) {
-  const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".new";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (earlier != nullptr) ::fchmod(fd, earlier->st_mode & 07777);
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-#endif
-
 }  // namespace
 
 std::unique_ptr<VcdWriter> VcdWriter::Open(const std::string& path, std::string& error) {
@@ -113,67 +75,24 @@ std::unique_ptr<VcdWriter> VcdWriter::Open(const std::string& path, std::string&
     error = "No trace file name given.";
     return nullptr;
   }
-  std::string newFile, target;
-  std::FILE* file = nullptr;
-  errno = 0;
-#if !defined(_WIN32)
-  struct stat earlier {};
-  const bool exists = ::stat(path.c_str(), &earlier) == 0;
-  if (!exists || S_ISREG(earlier.st_mode)) {
-    // A link keeps pointing where it did: the file it names is replaced.
-    target = path;
-    if (exists) {
-      char resolved[PATH_MAX];
-      if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
-    }
-    const int fd = CreateBeside(target, exists ? &earlier : nullptr, newFile);
-    if (fd >= 0) {
-      file = ::fdopen(fd, "wb");
-      if (file == nullptr) {
-        ::close(fd);
-        ::unlink(newFile.c_str());
-      }
-    }
-    if (file == nullptr) {
-      error = Reason(path, "Cannot write", errno != 0 ? errno : EINVAL);
-      return nullptr;
-    }
+  FileFailure failure;
+  std::unique_ptr<KeptFile> file = KeptFile::Create(path, failure);
+  if (!file) {
+    error = Reason(path, "Cannot write", failure);
+    return nullptr;
   }
-#endif
-  if (file == nullptr) {
-    // Not a regular file (or no rename to rely on): written where it is.
-    file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-      error = Reason(path, "Cannot write", errno != 0 ? errno : EINVAL);
-      return nullptr;
-    }
-  }
-  // Unbuffered: each step is one write of its own, and nothing is left in
-  // a buffer for the end of the process to write late or half.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return std::unique_ptr<VcdWriter>(new VcdWriter(file, path, newFile, target));
+  return std::unique_ptr<VcdWriter>(new VcdWriter(std::move(file), path));
 }
 
-VcdWriter::VcdWriter(std::FILE* file, std::string path, std::string newFile, std::string target)
-    : file_(file), path_(std::move(path)), newFile_(std::move(newFile)), target_(std::move(target)) {
+VcdWriter::VcdWriter(std::unique_ptr<KeptFile> file, std::string path) : file_(std::move(file)), path_(std::move(path)) {
   pending_.reserve(256);
   step_.reserve(512);
 }
 
+// Each step is on disk already: the file is closed. One that never got its
+// header goes, and the earlier file stays as it was.
 VcdWriter::~VcdWriter() {
-  if (file_ != nullptr) std::fclose(file_);
-  // Never got its header: the earlier file stays, the new one goes.
-  if (!newFile_.empty()) std::remove(newFile_.c_str());
-}
-
-bool VcdWriter::Publish() {
-  if (newFile_.empty()) return true;
-  const std::string written = std::move(newFile_);
-  newFile_.clear();
-  if (std::rename(written.c_str(), target_.c_str()) == 0) return true;
-  error_ = Reason(path_, "Could not replace", errno != 0 ? errno : EIO);
-  std::remove(written.c_str());
-  return false;
+  if (published_) file_->Commit();
 }
 
 int VcdWriter::Declare(const std::string& scope, const std::string& name, int index, char initial) {
@@ -212,7 +131,11 @@ bool VcdWriter::WriteHeader(const std::string& top, const std::string& comment) 
     h += '\n';
   }
   h += "$end\n";
-  return Put(h) && Publish();
+  if (!Put(h)) return false;
+  published_ = file_->Publish();
+  if (published_) return true;
+  error_ = Reason(path_, "Could not replace", file_->Failure());
+  return false;
 }
 
 void VcdWriter::Set(int signal, char value) {
@@ -240,14 +163,13 @@ bool VcdWriter::Step(std::int64_t time) {
 
 bool VcdWriter::Put(const std::string& text) {
   if (Failed()) return false;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) == text.size()) {
+  if (file_->Write(text)) {
     goodSize_ += static_cast<long long>(text.size());
     return true;
   }
-  error_ = Reason(path_, "Could not write to", errno != 0 ? errno : EIO);
+  error_ = Reason(path_, "Could not write to", file_->Failure());
   // A step cut short would end the file in the middle of a value.
-  Truncate(file_, goodSize_);
+  file_->CutBack(goodSize_);
   return false;
 }
 

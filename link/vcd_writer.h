@@ -5,10 +5,11 @@
 // valid file. A write that fails (a full disk) cuts the file back to the
 // last whole step and ends the writing.
 //
-// An earlier file at the path is replaced only once the new one has its
-// header: the header goes to a new file in the same folder, which then takes
-// the path's place in one rename. A path that is not a regular file (a
-// device, a pipe) is written in place, as it holds nothing to lose.
+// The file is a kept file (link/kept_file.h): an earlier file at the path
+// is replaced only once the new one has its header, which goes to a new
+// file beside it that then takes the path's place in one rename. A path
+// that is not a regular file (a device, a pipe) is written in place, as it
+// holds nothing to lose.
 //
 // Every signal is one bit wide. A byte is declared as eight bits of one
 // vector ("bus [0]" .. "bus [7]"): GTKWave joins them into bus[7:0], and
@@ -19,10 +20,11 @@
 // take for a separator, keyword or index are written as "\hh" escapes.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "link/kept_file.h"
 
 namespace quillon {
 
@@ -56,9 +58,8 @@ class VcdWriter {
   const std::string& Error() const { return error_; }  // first failure, empty if none
 
  private:
-  VcdWriter(std::FILE* file, std::string path, std::string newFile, std::string target);
+  VcdWriter(std::unique_ptr<KeptFile> file, std::string path);
   bool Put(const std::string& text);
-  bool Publish();
 
   struct Signal {
     std::string scope;
@@ -68,10 +69,9 @@ class VcdWriter {
     char value;
   };
 
-  std::FILE* file_;
+  std::unique_ptr<KeptFile> file_;
   std::string path_;
-  std::string newFile_;  // the file written until the header is on disk; empty: none
-  std::string target_;   // what it replaces: the path, or the file a link names
+  bool published_ = false;  // the header is on disk, at the path
   std::vector<Signal> signals_;
   std::string pending_;  // changes since the last step
   std::string step_;     // the step being written

@@ -71,7 +71,7 @@ constexpr ControlTemplate kMainControls[] = {
 constexpr ControlTemplate kAboutControls[] = {
     {K::Icon, kNoId, "#128", 11, 17, 20, 20, 0},
     {K::Static, kNoId, "Brindle Version 1.0", 40, 10, 119, 8, G | kNoPrefix},
-    {K::Static, kNoId, "Copyright (C) 2015 Brindle", 40, 25, 119, 8, G},
+    {K::Static, kNoId, "© 2026 the Quillon developers, MIT", 40, 25, 119, 8, G},
     {K::DefPushButton, IDOK, "OK", 178, 7, 50, 14, G | T},
 };
 

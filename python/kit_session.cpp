@@ -3,8 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#include "link/printable_text.h"
 #include "chip/settings_file.h"
 #include "chip/trim_text.h"
+#include "python/same_file.h"
 #include "python/step_failure.h"
 
 namespace quillon::python {
@@ -148,7 +150,17 @@ StepResult KitSession::Pulse() {
   return OnKit([](KitSteps& steps) { return steps.Pulse(); });
 }
 
+std::string KitSession::TraceClash(const char* step, const std::string& path, const char* advice) const {
+  if (options_.tracePath.empty() || !SameFile(path, options_.tracePath)) return {};
+  return std::string(step) + ": \"" + PrintableText(path) + "\" is the trace file of this kit (trace \"" +
+         PrintableText(options_.tracePath) + "\"); " + advice;
+}
+
 StepResult KitSession::Save(const std::string& path) {
+  // Before the kit is touched: the trace stays the trace.
+  if (std::string clash = TraceClash("save", path, "give one of them another name"); !clash.empty()) {
+    return Failed(Failure::BadArgument, std::move(clash));
+  }
   return OnKit([&path](KitSteps& steps) {
     StepValues values = steps.ReadSettings();
     std::string error;
@@ -160,11 +172,27 @@ StepResult KitSession::Save(const std::string& path) {
   });
 }
 
-StepResult KitSession::ProgramFrom(const std::string& path) {
+StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
+  if (std::string clash =
+          TraceClash("program_from", path, "a session never reads the file it writes: name another file");
+      !clash.empty()) {
+    return Failed(Failure::BadArgument, std::move(clash));
+  }
   // The file first: a bad one touches no kit.
   const SettingsParse parsed = LoadSettingsFile(path);
   if (!parsed.settings) return Failed(Failure::BadSettings, "program_from: " + parsed.error);
-  return OnKit([&parsed](KitSteps& steps) { return steps.ProgramSettings(*parsed.settings); });
+  const SettingsScope scope = configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
+  return OnKit([&parsed, &path, scope](KitSteps& steps) {
+    StepValues values = steps.ProgramSettings(*parsed.settings, scope);
+    if (values.failure.kind == StepFailureKind::PartDiffers) {
+      values.failure.text = PartDiffersText(values.fields, "\"" + PrintableText(path) + "\"") + "; " +
+                            (ConfigurationDiffers(values.fields)
+                                 ? "program_from(path, config_only=True) writes the file's configuration alone, "
+                                   "without its trim"
+                                 : "the chip holds the file's configuration already");
+    }
+    return values;
+  });
 }
 
 SimSnapshot KitSession::Snapshot(const SimKit& sim) {

@@ -95,9 +95,11 @@ class KitSession {
   StepResult Trig(int level);
   StepResult Pulse();
   // The chip's settings into a settings file (quillonctl read --save).
+  // Paths are the file system's bytes; the session's trace file is refused.
   StepResult Save(const std::string& path);
-  // A settings file into the chip (quillonctl program --from).
-  StepResult ProgramFrom(const std::string& path);
+  // A settings file into the chip (quillonctl program --from); configOnly:
+  // its configuration alone, on either part (--config-only).
+  StepResult ProgramFrom(const std::string& path, bool configOnly);
 
   // The simulated kit now, or as the session left it; empty for the other
   // drivers and before the driver is made.
@@ -111,6 +113,9 @@ class KitSession {
   // Lets the kit and its driver go, keeping the simulated kit's last state.
   void Release();
   bool Running(StepResult& result) const;
+  // The error when path is the session's trace file (empty when not): a
+  // step never writes or reads the file the trace writes.
+  std::string TraceClash(const char* step, const std::string& path, const char* advice) const;
   // Runs a shared step on the open kit, under the lock.
   template <typename Step>
   StepResult OnKit(Step step);

@@ -10,14 +10,20 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "chip/config_register.h"
+#include "chip/trim_text.h"
+#include "options/option_ranges.h"
+#include "options/whole_number.h"
 #include "python/kit_arguments.h"
 #include "python/kit_session.h"
 #include "python/list_kits.h"
+#include "python/python_text.h"
+#include "python/user_defaults.h"
 #include "python/values.h"
 
 namespace py = pybind11;
@@ -53,8 +59,25 @@ py::handle ExceptionFor(Failure failure) {
   return exceptions.error;
 }
 
+// A text for Python. The module's texts show outside bytes escaped
+// (chip/printable_text.h); a stray byte that is no UTF-8 still becomes
+// \xNN, never a UnicodeDecodeError in place of the error meant.
+py::str Text(const std::string& text) {
+  PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace");
+  if (decoded == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
+// A path as Python gives one back: the file system's bytes, as os.fsdecode
+// makes a str of them.
+py::str FsText(const std::string& path) {
+  PyObject* decoded = PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size()));
+  if (decoded == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
 [[noreturn]] void Raise(py::handle type, const std::string& text, const Notices& notices = {}) {
-  py::object error = type(text);
+  py::object error = type(Text(text));
   error.attr("messages") = py::cast(MessagesOf(notices));
   PyErr_SetObject(type.ptr(), error.ptr());
   throw py::error_already_set();
@@ -67,7 +90,7 @@ py::handle ExceptionFor(Failure failure) {
 void Check(const StepResult& step, const py::object& readBack = py::none(), const py::object& programmed = py::none()) {
   if (!step.Failed()) return;
   const py::handle type = ExceptionFor(step.failure);
-  py::object error = type(step.error);
+  py::object error = type(Text(step.error));
   error.attr("messages") = py::cast(MessagesOf(step.notices));
   if (step.failure == Failure::VerifyFailed) {
     error.attr("programmed") = programmed;
@@ -102,11 +125,63 @@ std::optional<T> Field(const char* name, const std::optional<std::string>& text,
   return parsed;
 }
 
-int Level(const char* name, int level) {
-  if (level != 0 && level != 1) {
-    RaiseArgument(std::string(name) + ": level " + std::to_string(level) + " is neither 0 (low) nor 1 (high)");
+std::string TypeName(const py::handle& value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+
+// A whole number: an int (or what has __index__), never a bool (True is no
+// number here), a float, None or a text (TypeError naming what it is);
+// empty when it does not fit 64 bits, which is outside every range.
+std::optional<long long> WholeNumber(const std::string& name, const py::handle& value,
+                                     const char* wanted = "a whole number") {
+  if (py::isinstance<py::bool_>(value) || PyIndex_Check(value.ptr()) == 0) {
+    throw py::type_error(name + " is " + wanted + ", not " + TypeName(value));
   }
-  return level;
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!number) throw py::error_already_set();
+  int overflow = 0;
+  const long long result = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (overflow != 0) return std::nullopt;
+  return result;
+}
+
+// A number of the kit options' table (checked against its range when the
+// options are read), named as the Python argument.
+long long OptionNumber(const char* name, const py::handle& value, const NumberRange& range) {
+  const std::optional<long long> number = WholeNumber(name, value);
+  if (!number) RaiseArgument(std::string(name) + ": " + NotANumberIn(std::string(py::str(value)), range));
+  return *number;
+}
+
+std::optional<long long> OptionalOptionNumber(const char* name, const py::handle& value, const NumberRange& range) {
+  if (value.is_none()) return std::nullopt;
+  return OptionNumber(name, value, range);
+}
+
+int Level(const char* name, const py::handle& value) {
+  const std::optional<long long> level = WholeNumber(std::string(name) + ": level", value);
+  if (!level || (*level != 0 && *level != 1)) {
+    RaiseArgument(std::string(name) + ": level " + std::string(py::str(value)) + " is neither 0 (low) nor 1 (high)");
+  }
+  return static_cast<int>(*level);
+}
+
+// power(on): True or False, and 1 or 0 alike.
+bool SupplyOn(const py::handle& value) {
+  if (py::isinstance<py::bool_>(value)) return value.cast<bool>();
+  constexpr const char* kWanted = "True or False (or 1 or 0)";
+  const std::optional<long long> on = WholeNumber("power: on", value, kWanted);
+  if (!on || (*on != 0 && *on != 1)) {
+    RaiseArgument(std::string("power: on is ") + kWanted + ", not " + std::string(py::str(value)));
+  }
+  return *on == 1;
+}
+
+// trim_program(value): -127 to 127.
+int TrimArgument(const py::handle& value) {
+  const std::optional<long long> trim = WholeNumber("trim_program: value", value);
+  if (!trim || *trim < kTrimMin || *trim > kTrimMax) {
+    RaiseArgument("trim_program: " + std::string(py::str(value)) + " is outside -127..127");
+  }
+  return static_cast<int>(*trim);
 }
 
 // A simulated kit's key value: a whole number or a text ("ZT7410", "0x7F", "0x08:0").
@@ -152,7 +227,9 @@ std::vector<std::string> SimKitTexts(const py::object& simKit) {
   return texts;
 }
 
-KitOptions OptionsOf(KitArguments arguments, const py::object& sim, const py::object& simKit) {
+KitOptions OptionsOf(KitArguments arguments, const py::object& sim, const py::object& simKit,
+                     const UserConfig* defaults) {
+  if (defaults != nullptr) ApplyDefaults(*defaults, arguments);
   if (!sim.is_none()) arguments.sim = KeysOf("sim", sim);
   arguments.simKit = SimKitTexts(simKit);
   KitOptions options;
@@ -182,8 +259,8 @@ class PyKit {
 
   std::string Repr() {
     const KitOptions& options = session_.Options();
-    std::string text = "<quillon.Kit driver='" + options.driver + "'";
-    if (options.kit.BySerial()) text += " serial='" + options.kit.serial + "'";
+    std::string text = "<quillon.Kit driver=" + PythonQuoted(options.driver);
+    if (options.kit.BySerial()) text += " serial=" + PythonQuoted(options.kit.serial);
     if (options.indexGiven) text += " index=" + std::to_string(options.kit.index);
     bool open = false;
     {
@@ -302,7 +379,10 @@ void DefineModule(py::module_& m) {
   InModule(trim);
 
   py::class_<SettingsValue, ResultValue> settings(m, "Settings", "A chip's settings, as a settings file holds them.");
-  settings.def_readonly("path", &SettingsValue::path, "The settings file.")
+  settings
+      .def_property_readonly(
+          "path", [](const SettingsValue& value) { return FsText(value.path); },
+          "The settings file, as os.fsdecode gives its name.")
       .def_readonly("config", &SettingsValue::config, "The configuration read (or read back).")
       .def_readonly("trim", &SettingsValue::trim, "The trim read (or read back); None without the capacitor.")
       .def_readonly("trim_skipped", &SettingsValue::trimSkipped,
@@ -333,16 +413,72 @@ void DefineModule(py::module_& m) {
       .def("__repr__", [](const SimSnapshot& value) { return Repr(value); });
   InModule(simState);
 
+  // quillonctl's configuration file, read only when a script asks.
+  py::class_<UserConfig> defaults(m, "Defaults", R"doc(quillonctl's configuration file, as load_defaults() read it.
+
+Kit(defaults=...) and list_kits(defaults=...) take its driver where the
+call names none, and Kit(serial=...) takes its aliases.)doc");
+  auto optional = [](const std::optional<quillon::ConfigValue>& value) -> std::optional<std::string> {
+    return value ? std::optional<std::string>(value->value) : std::nullopt;
+  };
+  defaults.def_readonly("path", &UserConfig::path, "The file read (or looked for); empty when no folder is known.")
+      .def_readonly("found", &UserConfig::found, "False when there is no such file: it then sets nothing.")
+      .def_property_readonly("driver", [optional](const UserConfig& c) { return optional(c.driver); },
+                             "[defaults] driver, or None.")
+      .def_property_readonly("backup", [optional](const UserConfig& c) { return optional(c.backup); },
+                             "[defaults] backup (quillonctl's --backup folder), or None.")
+      .def_property_readonly("log", [optional](const UserConfig& c) { return optional(c.log); },
+                             "[defaults] log (quillonctl's --log file), or None.")
+      .def_property_readonly("report", [optional](const UserConfig& c) { return optional(c.report); },
+                             "[defaults] report (quillonctl's --report file for --all), or None.")
+      .def_property_readonly(
+          "aliases",
+          [](const UserConfig& c) {
+            py::dict aliases;
+            for (const ConfigAlias& alias : c.aliases) aliases[py::str(alias.name)] = alias.serial;
+            return aliases;
+          },
+          "[aliases]: each name with the serial number it stands for.")
+      .def(
+          "serial_of",
+          [](const UserConfig& c, const std::string& name) {
+            const ConfigAlias* alias = c.FindAlias(name);
+            return alias != nullptr ? alias->serial : name;
+          },
+          py::arg("name"), "The serial number an alias stands for; any other name as it is.")
+      .def("__repr__", [](const UserConfig& c) {
+        return "<quillon.Defaults " + std::string(py::repr(py::str(c.path))) + (c.found ? "" : " (none)") + ">";
+      });
+  InModule(defaults);
+  m.def(
+      "load_defaults",
+      [](std::optional<std::filesystem::path> path) {
+        const std::string file = path ? path->string() : UserConfigPath();
+        UserConfigRead read;
+        {
+          py::gil_scoped_release released;
+          read = ReadUserConfig(file);
+        }
+        if (!read.error.empty()) Raise(exceptions.settings, read.error);
+        return read.config;
+      },
+      py::arg("path") = py::none(),
+      R"doc(Reads quillonctl's configuration file: path, or by default the user's
+($XDG_CONFIG_HOME/quillon/quillonctl.conf, ~/.config/quillon/quillonctl.conf;
+%APPDATA%\Quillon\quillonctl.conf on Windows). A file that does not exist
+sets nothing; a bad one raises SettingsError naming its line. Nothing else
+in the module reads the file.)doc");
+
   // Listing.
   m.def(
       "list_kits",
-      [](std::optional<std::string> driver, long long simKits, const py::object& sim, const py::object& simKit,
-         long long simLatencyUs) {
+      [](std::optional<std::string> driver, const py::object& simKits, const py::object& sim, const py::object& simKit,
+         const py::object& simLatencyUs, const UserConfig* defaults) {
         KitArguments arguments;
         arguments.driver = std::move(driver);
-        arguments.simKits = simKits;
-        arguments.simLatencyUs = simLatencyUs;
-        const KitOptions options = OptionsOf(arguments, sim, simKit);
+        arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
+        arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
+        const KitOptions options = OptionsOf(arguments, sim, simKit, defaults);
         Listing listing;
         {
           py::gil_scoped_release released;
@@ -354,12 +490,12 @@ void DefineModule(py::module_& m) {
         return kits;
       },
       py::arg("driver") = py::none(), py::kw_only(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
-      py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0,
+      py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("defaults") = py::none(),
       R"doc(The kits the driver can reach now, in the order it opens them by index.
 
 driver: 'libftdi' (the default on Linux), 'd2xx' or 'sim'; the sim_...
-arguments set up the simulated bench as for Kit(). Raises KitUnreachable
-when the driver cannot be made or cannot list kits.)doc");
+arguments set up the simulated bench as for Kit(); defaults: as for Kit().
+Raises KitUnreachable when the driver cannot be made or cannot list kits.)doc");
 
   // The kit.
   py::class_<PyKit> kit(m, "Kit", R"doc(A session with one kit.
@@ -384,26 +520,28 @@ sim_kit: kits by serial number with their keys: {"LAB-X": {"trim": -12}},
 sim_latency_us: every bus call of a simulated kit waits this long for real.
 sim_no_wait: the protocol's pauses take no real time (fast tests).
 strict: a bus call the kit refuses fails the step (KitUnreachable), as in
-    quillonctl, instead of being reported on the step's result.)doc");
-  kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial,
-                      std::optional<long long> index, std::optional<std::filesystem::path> trace, long long simKits,
-                      const py::object& sim, const py::object& simKit, long long simLatencyUs, bool simNoWait,
-                      bool strict) {
+    quillonctl, instead of being reported on the step's result.
+defaults: quillonctl's configuration file (load_defaults()): its driver when
+    none is given, its aliases for serial.)doc");
+  kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
+                      std::optional<std::filesystem::path> trace, const py::object& simKits, const py::object& sim,
+                      const py::object& simKit, const py::object& simLatencyUs, bool simNoWait, bool strict,
+                      const UserConfig* defaults) {
             KitArguments arguments;
             arguments.driver = std::move(driver);
             arguments.serial = std::move(serial);
-            arguments.index = index;
+            arguments.index = OptionalOptionNumber("index", index, kIndexRange);
             arguments.trace = PathText(trace);
-            arguments.simKits = simKits;
-            arguments.simLatencyUs = simLatencyUs;
-            KitOptions options = OptionsOf(arguments, sim, simKit);
+            arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
+            arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
+            KitOptions options = OptionsOf(arguments, sim, simKit, defaults);
             if (simNoWait && options.driver != "sim") RaiseArgument("sim_no_wait applies to driver='sim' only");
             return std::make_unique<PyKit>(std::move(options), simNoWait, strict);
           }),
           py::arg("driver") = py::none(), py::kw_only(), py::arg("serial") = py::none(), py::arg("index") = py::none(),
           py::arg("trace") = py::none(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
           py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("sim_no_wait") = false,
-          py::arg("strict") = false)
+          py::arg("strict") = false, py::arg("defaults") = py::none())
       .def(
           "open",
           [](PyKit& self) {
@@ -486,7 +624,8 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           "Reads the trim register (NoTrimCapacitor on a ZT7410).")
       .def(
           "trim_program",
-          [](PyKit& self, int value) {
+          [](PyKit& self, const py::object& argument) {
+            const int value = TrimArgument(argument);
             const StepResult step = Released([&] { return self.Session().TrimProgram(value); });
             if (step.trim) Check(step, py::cast(TrimOf(step)), py::cast(value));
             Check(step);
@@ -497,16 +636,17 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           "NoTrimCapacitor on a ZT7410: nothing is written).")
       .def(
           "power",
-          [](PyKit& self, bool on) {
+          [](PyKit& self, const py::object& argument) {
+            const bool on = SupplyOn(argument);
             const StepResult step = Released([&] { return self.Session().Power(on); });
             Check(step);
             return ResultOf(step);
           },
-          py::arg("on"), "Switches the chip's supply on (True) or off (False).")
+          py::arg("on"), "Switches the chip's supply on (True or 1) or off (False or 0).")
       .def(
           "reset",
-          [](PyKit& self, int level) {
-            Level("reset", level);
+          [](PyKit& self, const py::object& argument) {
+            const int level = Level("reset", argument);
             const StepResult step = Released([&] { return self.Session().Reset(level); });
             Check(step);
             return ResultOf(step);
@@ -514,8 +654,8 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           py::arg("level"), "Drives Reset-B: 0 low, 1 high.")
       .def(
           "trig",
-          [](PyKit& self, int level) {
-            Level("trig", level);
+          [](PyKit& self, const py::object& argument) {
+            const int level = Level("trig", argument);
             const StepResult step = Released([&] { return self.Session().Trig(level); });
             Check(step);
             return ResultOf(step);
@@ -548,9 +688,9 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           "writes it.")
       .def(
           "program_from",
-          [](PyKit& self, const std::filesystem::path& path) {
+          [](PyKit& self, const std::filesystem::path& path, bool configOnly) {
             const std::string text = path.string();
-            const StepResult step = Released([&] { return self.Session().ProgramFrom(text); });
+            const StepResult step = Released([&] { return self.Session().ProgramFrom(text, configOnly); });
             if (step.trimProgrammed && step.trim) {
               Check(step, py::cast(TrimOf(step)), py::cast(step.trimProgrammed));
             } else if (step.config) {
@@ -566,9 +706,11 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
             value.trimSkipped = step.trimSkipped;
             return value;
           },
-          py::arg("path"),
+          py::arg("path"), py::kw_only(), py::arg("config_only") = false,
           "Programs a settings file (quillonctl's) into the chip: every field, then its trim on a ZT7410C. "
-          "SettingsError for a bad file, before the kit is touched.")
+          "SettingsError for a bad file, before the kit is touched; VerifyError, with nothing written, for a file "
+          "of the other part (programming cannot change the part). config_only=True writes the file's "
+          "configuration alone, without its trim, on either part.")
       .def(
           "sim_state",
           [](PyKit& self) {

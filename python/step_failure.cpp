@@ -10,7 +10,8 @@ Failure KindOf(StepFailureKind kind) {
     case StepFailureKind::None: return Failure::None;
     case StepFailureKind::LinkLost: return Failure::LinkLost;
     case StepFailureKind::VerifyFailed:
-    case StepFailureKind::Differs: return Failure::VerifyFailed;
+    case StepFailureKind::Differs:
+    case StepFailureKind::PartDiffers: return Failure::VerifyFailed;
     case StepFailureKind::NoTrimCapacitor: return Failure::NoTrimCapacitor;
     case StepFailureKind::SettingsFile: return Failure::BadSettings;
     case StepFailureKind::Refused:

@@ -2,26 +2,12 @@
 
 #include "chip/config_register.h"
 #include "chip/trim_text.h"
+#include "python/python_text.h"
 
 namespace quillon::python {
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\'' || c == '\\') quoted += '\\';
-    if (c == '\n') {
-      quoted += "\\n";
-      continue;
-    }
-    if (c == '\r') {
-      quoted += "\\r";
-      continue;
-    }
-    quoted += c;
-  }
-  return quoted + "'";
-}
+std::string Quoted(const std::string& text) { return PythonQuoted(text); }
 
 std::string Hex(int byte) {
   static constexpr char kDigits[] = "0123456789abcdef";

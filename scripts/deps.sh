@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  python3-dev pybind11-dev python3-pybind11 python3-pytest
+  python3-dev pybind11-dev python3-pybind11 python3-pytest python3-jsonschema
   fonts-dejavu-core
   desktop-file-utils dpkg-dev groff-base
   sigrok-cli

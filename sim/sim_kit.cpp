@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/bus_lines.h"
+#include "link/open_failure.h"
 
 namespace quillon {
 namespace {
@@ -147,18 +148,26 @@ void SimKit::BusLatency() const {
   std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(bench_.latencyMicros));
 }
 
+std::string SimKit::DescribeOpenFailure(FT_STATUS status) const {
+  if (status == FT_DEVICE_NOT_OPENED && openRefusedInUse_) return InUseOpenFailureDetail();
+  return Driver::DescribeOpenFailure(status);
+}
+
 FT_STATUS SimKit::Fail(FT_STATUS status, const char* text) {
   lastError_ = DriverError{static_cast<int>(status), text};
   return status;
 }
 
 FT_STATUS SimKit::Open(int deviceIndex, FT_HANDLE* handle) {
+  openRefusedInUse_ = false;
   if (handle == nullptr) return Fail(FT_INVALID_PARAMETER, "no place for the handle");
   if (deviceIndex < 0 || deviceIndex >= KitCount()) {
     return Fail(FT_DEVICE_NOT_FOUND, KitCount() == 1 ? "the simulated kit is device 0"
                                                      : "no simulated kit has that index");
   }
   if (open_) return Fail(FT_DEVICE_NOT_OPENED, "the device is already open");
+  openRefusedInUse_ = bench_.kits[static_cast<std::size_t>(deviceIndex)].inUse;
+  if (openRefusedInUse_) return Fail(FT_DEVICE_NOT_OPENED, "another program has the simulated kit open");
   current_ = deviceIndex;
   open_ = true;
   ++counts_.opens;
@@ -167,6 +176,7 @@ FT_STATUS SimKit::Open(int deviceIndex, FT_HANDLE* handle) {
 }
 
 FT_STATUS SimKit::OpenBySerial(const std::string& serial, FT_HANDLE* handle) {
+  openRefusedInUse_ = false;
   for (int i = 0; i < KitCount(); ++i) {
     if (bench_.kits[i].serial == serial) return Open(i, handle);
   }

@@ -41,6 +41,9 @@ struct SimKitOptions {
   RegisterFaults trimFaults = {};
   std::int64_t programPulseMinMicros = 20'000;
   FaultPlan faults = {};  // board-level failures (writes, bit mode, pin reads, open)
+  // Another program has the kit open (another session holds its state
+  // file): opening it fails as opening a real kit in use does.
+  bool inUse = false;
 };
 
 // Several simulated kits on one bus.
@@ -75,6 +78,7 @@ class SimKit final : public Driver {
   std::string_view Name() const override { return "sim"; }
   LoadOutcome Load() override;
   DriverError LastError() const override;
+  std::string DescribeOpenFailure(FT_STATUS status) const override;
   KitList ListKits() override;
 
   // The device behind the entry points; tests may also call these directly.
@@ -140,6 +144,7 @@ class SimKit final : public Driver {
   std::uint8_t mask_ = 0;
   SimKitCounts counts_;
   DriverError lastError_;
+  bool openRefusedInUse_ = false;  // the latest open failed as the kit was in use
   int handleToken_ = 0;
   int libraryToken_ = 0;
 };

@@ -90,7 +90,9 @@ int RunPanel(const std::vector<std::string>& args) {
     return kUsageExitCode;
   }
   PanelWindow window(std::move(choice.driver), clock, parsed.options.kit);
-  if (window.DoModal() == -1) {
+  // -1 from a window that was never made (one that Windows' end of the
+  // session took has a result).
+  if (window.DoModal() == -1 && window.Result() == 0) {
     TellUser(std::string(kProgramName) + ": the window could not be made (Windows error " +
                  std::to_string(::GetLastError()) + "); is a desktop there to show it on?\n",
              true);

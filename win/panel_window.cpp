@@ -102,9 +102,10 @@ INT_PTR PanelWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return Answer(TRUE);
       }
       return FALSE;
+    case WM_QUERYENDSESSION:
+      return Answer(TRUE);  // never held up: the panel ends with the session
     case WM_ENDSESSION:
-      // Windows is ending the session: the link shuts down before it does.
-      if (wParam) ::DestroyWindow(hwnd_);
+      if (wParam) EndWithTheSession();
       return Answer(0);
     case WM_NCDESTROY:
       OnNcDestroy();
@@ -190,6 +191,17 @@ void PanelWindow::End(int result) {
   }
 }
 
+void PanelWindow::EndWithTheSession() {
+  // Windows may end the process as soon as WM_ENDSESSION has been answered:
+  // the window goes now, and the link shuts down with it, even from within
+  // a message box's loop. Nothing is shown any more, as no one would answer it.
+  sessionEnded_ = true;
+  if (hwnd_ == nullptr) return;
+  if (result_ == 0) result_ = IDCANCEL;
+  if (modal_) ::EndDialog(hwnd_, result_);  // the modal loop ends with the window
+  ::DestroyWindow(hwnd_);
+}
+
 void PanelWindow::OnNcDestroy() {
   if (gone_) return;
   gone_ = true;
@@ -263,10 +275,12 @@ void PanelWindow::AppendSystemMenuItem(unsigned command, const std::string& text
 }
 
 void PanelWindow::ShowMessage(const Message& message) {
-  if (showMessage) showMessage(hwnd_, message);
+  if (showMessage && !sessionEnded_) showMessage(hwnd_, message);
 }
 
-void PanelWindow::ShowAbout() { RunAboutBox(hwnd_); }
+void PanelWindow::ShowAbout() {
+  if (!sessionEnded_) RunAboutBox(hwnd_);
+}
 
 void PanelWindow::BeginWaitCursor() {
   if (waitDepth_++ == 0) cursorBeforeWait_ = ::GetCursor();
@@ -279,7 +293,7 @@ void PanelWindow::EndWaitCursor() {
 }
 
 std::string PanelWindow::AskSettingsFile(bool save) {
-  return chooseSettingsFile ? chooseSettingsFile(hwnd_, save) : std::string();
+  return chooseSettingsFile && !sessionEnded_ ? chooseSettingsFile(hwnd_, save) : std::string();
 }
 
 void PanelWindow::EndProcess(int exitCode) {

@@ -6,7 +6,8 @@
 // requests with the logic's colours, and does what the logic asks of its
 // window (PanelHost): control texts and radio choices, message boxes, the
 // About box, the wait cursor, the file dialog, the end of the process.
-// However the window closes, the link shuts down once, when it is gone.
+// However the window closes, the link shuts down once, when it is gone;
+// when Windows ends the session (log-off, shut-down) it closes at once.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -86,6 +87,7 @@ class PanelWindow final : public PanelHost {
   bool OnPaint();
   void OnNcDestroy();
   void End(int result);
+  void EndWithTheSession();
   INT_PTR Answer(LRESULT result);  // a dialog procedure's result for a handled message
 
   std::unique_ptr<QuillonPanel> panel_;
@@ -96,6 +98,7 @@ class PanelWindow final : public PanelHost {
   bool modal_ = false;
   int result_ = 0;
   bool gone_ = false;  // the window has been destroyed
+  bool sessionEnded_ = false;  // Windows is ending the session: nothing more is shown
   bool inColourRequest_ = false;
   int waitDepth_ = 0;
   HCURSOR cursorBeforeWait_ = nullptr;

@@ -14,6 +14,7 @@ See docs/python.md for a bench script in pytest style.
 from ._quillon import (
     ArgumentError,
     Config,
+    Defaults,
     Error,
     Kit,
     KitInfo,
@@ -29,11 +30,13 @@ from ._quillon import (
     VerifyError,
     __version__,
     list_kits,
+    load_defaults,
 )
 
 __all__ = [
     "ArgumentError",
     "Config",
+    "Defaults",
     "Error",
     "Kit",
     "KitInfo",
@@ -49,4 +52,5 @@ __all__ = [
     "VerifyError",
     "__version__",
     "list_kits",
+    "load_defaults",
 ]

@@ -12,7 +12,8 @@ _Mode = Literal["astable", "monostable"]
 _Power = Literal["micro", "low"]
 _Trip = Literal["standard", "low"]
 _Level = Literal[0, 1]
-_Path = Union[str, os.PathLike[str]]
+# A path as the file system's bytes: a str as os.fsencode makes bytes of it, or bytes.
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 # A simulated kit's keys: part, config, trim, fail_write, fail_pin_read, stuck, flicker.
 _SimKeys = Mapping[str, Union[int, str]]
 _SimKits = Union[str, Iterable[str], Mapping[str, _SimKeys]]
@@ -101,7 +102,8 @@ class Settings(Result):
     """A chip's settings, as a settings file holds them."""
 
     @property
-    def path(self) -> str: ...
+    def path(self) -> str:
+        """The settings file, as os.fsdecode gives its name."""
     @property
     def config(self) -> Config: ...
     @property
@@ -147,6 +149,30 @@ class SimState:
     @property
     def writes(self) -> int: ...
 
+class Defaults:
+    """quillonctl's configuration file, as load_defaults() read it."""
+
+    @property
+    def path(self) -> str: ...
+    @property
+    def found(self) -> bool: ...
+    @property
+    def driver(self) -> Optional[_Driver]: ...
+    @property
+    def backup(self) -> Optional[str]: ...
+    @property
+    def log(self) -> Optional[str]: ...
+    @property
+    def report(self) -> Optional[str]: ...
+    @property
+    def aliases(self) -> dict[str, str]: ...
+    def serial_of(self, name: str) -> str:
+        """The serial number an alias stands for; any other name as it is."""
+
+def load_defaults(path: Optional[_Path] = None) -> Defaults:
+    """Reads quillonctl's configuration file (by default the user's); only when asked.
+    A file that does not exist sets nothing; a bad one raises SettingsError."""
+
 def list_kits(
     driver: Optional[_Driver] = None,
     *,
@@ -154,6 +180,7 @@ def list_kits(
     sim: Optional[_SimKeys] = None,
     sim_kit: Optional[_SimKits] = None,
     sim_latency_us: int = 0,
+    defaults: Optional[Defaults] = None,
 ) -> list[KitInfo]:
     """The kits the driver can reach now, in the order it opens them by index."""
 
@@ -173,6 +200,7 @@ class Kit:
         sim_latency_us: int = 0,
         sim_no_wait: bool = False,
         strict: bool = False,
+        defaults: Optional[Defaults] = None,
     ) -> None: ...
     def open(self) -> Result:
         """Opens the kit and starts the link; the with statement calls it."""
@@ -206,8 +234,8 @@ class Kit:
         """Reads the trim register (NoTrimCapacitor on a ZT7410)."""
     def trim_program(self, value: int) -> Trim:
         """Programs the trim (-127 to 127) and returns what was read back."""
-    def power(self, on: bool) -> Result:
-        """Switches the chip's supply on (True) or off (False)."""
+    def power(self, on: Union[bool, Literal[0, 1]]) -> Result:
+        """Switches the chip's supply on (True or 1) or off (False or 0)."""
     def reset(self, level: _Level) -> Result:
         """Drives Reset-B: 0 low, 1 high."""
     def trig(self, level: _Level) -> Result:
@@ -216,7 +244,10 @@ class Kit:
         """Gives Trig-B one negative pulse; it ends high."""
     def save(self, path: _Path) -> Settings:
         """Reads the configuration (and a ZT7410C's trim) into a settings file."""
-    def program_from(self, path: _Path) -> Settings:
-        """Programs a settings file into the chip: every field, then its trim on a ZT7410C."""
+    def program_from(self, path: _Path, *, config_only: bool = False) -> Settings:
+        """Programs a settings file into the chip: every field, then its trim on a ZT7410C.
+
+        A file of the other part raises VerifyError, nothing written; config_only=True
+        writes the file's configuration alone, without its trim, on either part."""
     def sim_state(self) -> Optional[SimState]:
         """The simulated kit as it is now; None for the other drivers or before open."""

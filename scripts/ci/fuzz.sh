@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds="${QUILLON_FUZZ_SECONDS:-30}"
 build_dir="${QUILLON_FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(trim_entry command_line quillonctl settings sim_state vcd_names)
+targets=(trim_entry command_line quillonctl settings sim_state vcd_names user_config)
 
 # Debian's clang and its runtime (libFuzzer is in libclang-rt-dev), once.
 bash scripts/deps.sh

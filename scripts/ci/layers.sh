@@ -9,17 +9,18 @@ set -euo pipefail
 root="${1:-$(dirname "$0")/../..}"
 cd "$root"
 
-# What each folder may include, besides itself.
+# What each folder may include, besides itself, and what it holds (as the
+# layer table of docs/developers.md says).
 declare -A below=(
-  [link]=""
-  [sim]="link"
-  [chip]="link"
-  [options]="chip sim link"
-  [panel]="options chip link"
-  [app]="panel options chip sim link"
-  [win]="panel options chip sim link"
-  [cli]="options chip sim link"
-  [python]="options chip sim link"
+  [link]=""                             # drivers, binding, pin driver, bus trace, kept files, printable text
+  [sim]="link"                          # the simulated board and chip, fault injection
+  [chip]="link"                         # frames, register and pin operations, the kit, settings files, backups
+  [options]="chip sim link"             # the options that reach a kit, the driver table
+  [panel]="options chip link"           # the panel's logic, once for every window
+  [app]="panel options chip sim link"   # the Qt panel
+  [win]="panel options chip sim link"   # the Windows panel
+  [cli]="options chip sim link"         # quillonctl
+  [python]="options chip sim link"      # the Python module
 )
 # The layers below the front ends.
 core=(link sim chip options panel)

@@ -44,7 +44,7 @@ if [ "$installed_version" != "$expected_version" ]; then
 fi
 for file in /usr/bin/quillon /usr/share/applications/quillon.desktop \
             /usr/lib/udev/rules.d/70-quillon.rules /usr/share/icons/hicolor/scalable/apps/quillon.svg \
-            /usr/bin/quillonctl /usr/share/man/man1/quillonctl.1 \
+            /usr/bin/quillonctl /usr/share/man/man1/quillonctl.1 /usr/share/doc/quillon/copyright \
             /usr/share/bash-completion/completions/quillonctl \
             /usr/lib/python3/dist-packages/quillon/__init__.py /usr/lib/python3/dist-packages/quillon/__init__.pyi \
             /usr/lib/python3/dist-packages/quillon/py.typed; do

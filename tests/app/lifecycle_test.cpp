@@ -160,6 +160,7 @@ TEST_F(Lifecycle, AboutBoxFromTheSystemCommandUpperTwelveBitsOnly) {
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.front(), QStringLiteral("About Quillon"));
     EXPECT_TRUE(seen.contains(QStringLiteral("Brindle Version 1.0")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("© 2026 the Quillon developers, MIT")));
   }
   EXPECT_TRUE(AboutBoxShownBy([&] { dlg->OnSysCommand(0x0020, 0); }).isEmpty());
   EXPECT_TRUE(dlg->isVisible());

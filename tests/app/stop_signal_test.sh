@@ -7,7 +7,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 trace="$work/bus.vcd"
 
-for signal in TERM INT; do
+# Every signal quillonctl takes as a stop: Ctrl+C, a kill, a hang-up,
+# Ctrl+\ and the rest whose default would end the panel with the supply on.
+for signal in TERM INT HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU; do
+  rm -f "$trace"  # the last run's trace would pass for this one's start
   QT_QPA_PLATFORM=offscreen "$quillon" --driver sim --trace "$trace" &
   pid=$!
   # Up once the link has started: its eight writes are in the trace.
@@ -18,6 +21,15 @@ for signal in TERM INT; do
   done
   sleep 0.5
   kill -s "$signal" "$pid"
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "SIG$signal: still running 20 s after the signal"
+    kill -9 "$pid"
+    exit 1
+  fi
   status=0
   wait "$pid" || status=$?
   purge="$(awk '$1 == "$var" && $5 == "purge" { print $4 }' "$trace")"

@@ -256,6 +256,40 @@ TEST(Batch, RetryRunsTheUnreachedKitsAgain) {
   EXPECT_EQ(records[2]["exit_code"], 3);
 }
 
+// A settings file of the ZT7410C on a bench with a ZT7410: that kit is
+// refused (nothing written) and counts as differing, in the summary and in
+// its record, also in a dry run; the others are programmed.
+TEST_F(BatchReport, ARestoreOntoTheOtherPartDiffers) {
+  std::ofstream(File("golden.json")) << R"({"format": "quillon-settings", "version": 1, "part": "ZT7410C",
+      "counter": "1K", "mode": "monostable", "power": "micro", "trip": "standard", "trim": -12})";
+  for (const bool dryRun : {false, true}) {
+    Args args = {"--all", "--report", File("report.jsonl"), "program", "--from", File("golden.json")};
+    if (dryRun) args.insert(args.begin(), "--dry-run");
+    const ProgramRun run = Sim(args);
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("QSIM0002: differs: the settings file \"" + File("golden.json") +
+                           "\" is for a ZT7410C and the chip is a ZT7410: programming cannot change the part"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with(dryRun ? "\n3 kits: 2 done, 1 differs; not verified: QSIM0002\n"
+                                         : "\n3 kits: 2 verified, 1 differs; not verified: QSIM0002\n"))
+        << run.out;
+    const std::vector<Json> records = JsonLines(quillon::test::FileText(File("report.jsonl")));
+    ASSERT_EQ(records.size(), 3u);
+    for (const Json& record : records) {
+      if (record["serial"] != "QSIM0002") {
+        EXPECT_EQ(record["exit_code"], 0) << record;
+        continue;
+      }
+      EXPECT_EQ(record["exit_code"], 3) << record;
+      EXPECT_EQ(record["failed_step"], "program");
+      EXPECT_NE(record["verified"], true);
+      EXPECT_EQ(record["programmed"]["config"], nullptr) << "nothing written";
+      EXPECT_EQ(record["read_back"]["config"], nullptr);
+    }
+  }
+}
+
 // Every kit of a batch is backed up before its first write, by its serial
 // number; a dry run writes nothing and backs nothing up.
 TEST_F(BatchReport, EveryKitIsBackedUpBeforeItsFirstWrite) {

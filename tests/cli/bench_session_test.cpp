@@ -155,6 +155,164 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
   EXPECT_EQ(std::count(realFrames.begin(), realFrames.end(), 2), 2) << "one write frame each";
 }
 
+// A settings file of the other part: programming cannot change the part,
+// so a restore from it is refused before anything is written (exit 3,
+// naming both parts; the trace holds read frames only), also in a dry run
+// and in both directions. --config-only writes the file's configuration
+// alone, whatever the part. {file} is the settings file's path.
+struct PartCase {
+  const char* name;
+  const char* chip;  // the simulated chip's state file
+  const char* file;  // the settings file
+  Args steps;
+  int exitCode;
+  std::string out;
+  std::string err;
+  int configAfter;    // what the chip holds afterwards (bit 7: the part)
+  int trimCodeAfter;
+};
+
+void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kZt7410Chip = R"({"part": "ZT7410", "config": 5, "trim_code": 127})";     // 100K, astable
+constexpr const char* kZt7410cChip = R"({"part": "ZT7410C", "config": 133, "trim_code": 120})";  // 100K; trim -7
+constexpr const char* kZt7410cFile =
+    R"({"format": "quillon-settings", "version": 1, "part": "ZT7410C", "counter": "1K", "mode": "monostable",
+        "power": "micro", "trip": "standard", "trim": -12})";
+constexpr const char* kZt7410File =  // what the ZT7410C chip holds, but for the other part
+    R"({"format": "quillon-settings", "version": 1, "part": "ZT7410", "counter": "100K", "mode": "astable",
+        "power": "micro", "trip": "standard"})";
+
+const PartCase kPartCases[] = {
+    {"AZt7410cFileOnAZt7410",
+     kZt7410Chip,
+     kZt7410cFile,
+     {"program", "--from", "{file}"},
+     3,
+     "program: part=ZT7410 counter=100K mode=astable power=micro trip=standard config=0x05 differs=part,counter,mode\n",
+     "quillonctl: program: the settings file \"{file}\" is for a ZT7410C and the chip is a ZT7410: programming cannot "
+     "change the part, so nothing was written; 'program --from {file} --config-only' writes the file's configuration "
+     "alone, without its trim\n",
+     0x05,
+     127},
+    {"AZt7410FileOnAZt7410cThatHoldsItsConfiguration",
+     kZt7410cChip,
+     kZt7410File,
+     {"program", "--from", "{file}"},
+     3,
+     "program: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85 differs=part\n",
+     "quillonctl: program: the settings file \"{file}\" is for a ZT7410 and the chip is a ZT7410C: programming cannot "
+     "change the part, so nothing was written; the chip holds the file's configuration already\n",
+     0x85,
+     120},
+    {"ADryRunIsRefusedAlike",
+     kZt7410Chip,
+     kZt7410cFile,
+     {"--dry-run", "program", "--from", "{file}"},
+     3,
+     "program: part=ZT7410 counter=100K mode=astable power=micro trip=standard config=0x05 differs=part,counter,mode\n",
+     "quillonctl: program: the settings file \"{file}\" is for a ZT7410C and the chip is a ZT7410: programming cannot "
+     "change the part, so nothing was written; 'program --from {file} --config-only' writes the file's configuration "
+     "alone, without its trim\n",
+     0x05,
+     127},
+    {"ConfigOnlyWritesTheConfigurationOnAZt7410",
+     kZt7410Chip,
+     kZt7410cFile,
+     {"program", "--from", "{file}", "--config-only"},
+     0,
+     "program: part=ZT7410 counter=1K mode=monostable power=micro trip=standard config=0x0B verified=yes\n",
+     "",
+     0x0B,
+     127},
+    {"ConfigOnlyLeavesTheTrimOfAZt7410c",
+     kZt7410cChip,
+     kZt7410cFile,
+     {"program", "--from", "{file}", "--config-only"},
+     0,
+     "program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x8B verified=yes\n",
+     "",
+     0x8B,
+     120},
+    {"ConfigOnlyInADryRun",
+     kZt7410Chip,
+     kZt7410cFile,
+     {"--dry-run", "program", "--from", "{file}", "--config-only"},
+     0,
+     "program: would write counter 100K -> 1K, mode astable -> monostable, power micro (unchanged), trip standard "
+     "(unchanged) (--dry-run: nothing written)\n",
+     "",
+     0x05,
+     127},
+    {"VerifySaysThatProgrammingCannotChangeThePart",
+     kZt7410Chip,
+     kZt7410cFile,
+     {"verify", "--from", "{file}"},
+     3,
+     "verify: part=ZT7410 counter=100K mode=astable power=micro trip=standard config=0x05 trim=skipped verified=no "
+     "differs=part,counter,mode\n",
+     "quillonctl: verify: the chip differs from \"{file}\" in part (the chip holds ZT7410, not ZT7410C), counter (the "
+     "chip holds 100K, not 1K) and mode (the chip holds astable, not monostable); programming cannot change the part; "
+     "'program --from {file} --config-only' writes the file's configuration alone, without its trim\n",
+     0x05,
+     127},
+    {"VerifyOfThePartAloneAdvisesNoStep",
+     kZt7410cChip,
+     kZt7410File,
+     {"verify", "--from", "{file}"},
+     3,
+     "verify: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85 verified=no "
+     "differs=part\n",
+     "quillonctl: verify: the chip differs from \"{file}\" in part (the chip holds ZT7410C, not ZT7410); programming "
+     "cannot change the part\n",
+     0x85,
+     120},
+};
+
+class BenchSessionPart : public BenchSession, public ::testing::WithParamInterface<PartCase> {};
+
+TEST_P(BenchSessionPart, ARestoreNeedsTheFilesPart) {
+  const PartCase& c = GetParam();
+  Write("chip.json", c.chip);
+  Write("settings.json", c.file);
+  const std::string file = File("settings.json");
+  Args steps = {"--trace", "{dir}/bus.vcd"};
+  for (std::string step : c.steps) steps.push_back(step == "{file}" ? file : step);
+  auto withFile = [&file](std::string text) {
+    for (std::size_t at; (at = text.find("{file}")) != std::string::npos;) text.replace(at, 6, file);
+    return text;
+  };
+  const ProgramRun run = Run(steps);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_EQ(run.out, withFile(c.out));
+  EXPECT_EQ(run.err, withFile(c.err));
+  const Json chip = Json::parse(quillon::test::FileText(File("chip.json")));
+  EXPECT_EQ(chip["config"], c.configAfter);
+  EXPECT_EQ(chip["trim_code"], c.trimCodeAfter);
+  if (c.exitCode != 0) {
+    const std::vector<int> frames = FrameOpcodes(ParseVcd(ReadWholeFile(File("bus.vcd"))));
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), 2), 0) << "no write frame";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BenchSessionPart, ::testing::ValuesIn(kPartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same refusal with --json: both parts compared, nothing programmed.
+TEST_F(BenchSession, ARefusedRestoreAsJson) {
+  Write("chip.json", kZt7410Chip);
+  Write("settings.json", kZt7410cFile);
+  const ProgramRun run = Run({"--json", "program", "--from", "{dir}/settings.json"});
+  EXPECT_EQ(run.exitCode, 3);
+  const Json step = Json::parse(run.out);
+  EXPECT_EQ(step["part"], "ZT7410");
+  EXPECT_EQ(step["compared"][0], Json::parse(R"({"field":"part","chip":"ZT7410","wanted":"ZT7410C"})"));
+  EXPECT_EQ(step["differs"], Json::parse(R"(["part","counter","mode"])"));
+  EXPECT_EQ(step["exit_code"], 3);
+  EXPECT_FALSE(step.contains("programmed"));
+  EXPECT_FALSE(step.contains("verified"));
+}
+
 // Verify by fields, and the record of --json: what was compared.
 TEST_F(BenchSession, VerifyByFieldsNamesWhatToProgram) {
   Write("chip.json", R"({"part": "ZT7410C", "config": 128, "trim_code": 127})");
@@ -229,6 +387,16 @@ const RunStopCase kRunStopCases[] = {
     {"SigtermStopsIt", {"power", "on", "run"}, SIGTERM, 143, "quillonctl: run: stopped by SIGTERM after"},
     {"CtrlCCutsATimedRunShort", {"power", "on", "run", "1h", "read"}, SIGINT, 130,
      "quillonctl: run: stopped by SIGINT after"},
+    // Every other signal whose default is to end the process stops it as a kill does.
+    {"SighupStopsIt", {"power", "on", "run"}, SIGHUP, 129, "quillonctl: run: stopped by SIGHUP after"},
+    {"CtrlBackslashStopsIt", {"power", "on", "run"}, SIGQUIT, 131, "quillonctl: run: stopped by SIGQUIT after"},
+    {"Sigusr1StopsIt", {"power", "on", "run"}, SIGUSR1, 138, "quillonctl: run: stopped by SIGUSR1 after"},
+    {"Sigusr2StopsIt", {"power", "on", "run"}, SIGUSR2, 140, "quillonctl: run: stopped by SIGUSR2 after"},
+    {"SigalrmStopsIt", {"power", "on", "run"}, SIGALRM, 142, "quillonctl: run: stopped by SIGALRM after"},
+    {"SigvtalrmStopsIt", {"power", "on", "run"}, SIGVTALRM, 154, "quillonctl: run: stopped by SIGVTALRM after"},
+    {"SigprofStopsIt", {"power", "on", "run"}, SIGPROF, 155, "quillonctl: run: stopped by SIGPROF after"},
+    {"SigxcpuStopsATimedRun", {"power", "on", "run", "1h", "read"}, SIGXCPU, 152,
+     "quillonctl: run: stopped by SIGXCPU after"},
 };
 
 class BenchSessionRun : public BenchSession, public ::testing::WithParamInterface<RunStopCase> {};

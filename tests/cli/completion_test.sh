@@ -3,7 +3,8 @@
 # with the words of a command line (COMP_WORDS, COMP_CWORD) as bash splits
 # them, what it offers (COMPREPLY) checked. A file name with blanks is one
 # offer, a value after "--driver=" comes with or without the option in the
-# word, and --device offers the serial numbers that quillonctl list finds.
+# word, and --device offers the aliases of the configuration file and the
+# serial numbers that quillonctl list finds.
 set -u
 completion=$1
 quillonctl=$2
@@ -53,11 +54,25 @@ offers "QSIM0002|" "$quillonctl" --driver = sim --sim-kits=3 --device QSIM0002
 offers "LAB-X|" "$quillonctl" --driver sim --sim-kit LAB-X,part=ZT7410 --device L
 offers "1-1|1-2|" "$quillonctl" --driver sim --sim-kits 2 --usb-path ""
 
+# The aliases of the configuration file come first; the file's driver lists the kits.
+mkdir -p "$work/xdg/quillon"
+printf '[defaults]\ndriver = sim\n[aliases]\nbench3 = QSIM0003\nbench-left = QSIM0001\n' \
+  > "$work/xdg/quillon/quillonctl.conf"
+export XDG_CONFIG_HOME=$work/xdg
+offers "bench3|bench-left|" "$quillonctl" --sim-kits 3 --device b
+offers "bench3|bench-left|QSIM0001|QSIM0002|" "$quillonctl" --sim-kits=2 --device ""
+offers "QSIM0001|QSIM0002|" "$quillonctl" --no-config --driver sim --sim-kits 2 --device ""
+unset XDG_CONFIG_HOME
+
 # Steps, and the options of the step the word follows.
 offers "verify|" quillonctl program --counter 1K v
 offers "read|reset|run|" quillonctl program --counter 1K r
 offers "--counter|" quillonctl verify --cou
+offers "--config-only|" quillonctl program --from plain.json --con
+offers "|" quillonctl verify --from plain.json --con
 offers "--driver|--dry-run|" quillonctl --dr
 offers "30s|" quillonctl run 3
+offers "config|" quillonctl co
+offers "--no-config|" quillonctl --no-c
 
 exit $failed

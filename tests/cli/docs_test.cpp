@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "options/driver_table.h"
+#include "options/user_config.h"
 #include "cli/help_text.h"
 #include "tests/support/file_text.h"
 
@@ -53,6 +56,45 @@ TEST(CliDocs, CompletionOffersEveryDriverOfTheTable) {
   for (std::string w; a >> w;) offered.insert(w);
   for (std::string w; b >> w;) table.insert(w);
   EXPECT_EQ(offered, table);
+}
+
+// The lines from the one beginning with first to the one beginning with
+// last, without their indent.
+std::string Lines(const std::string& text, const std::string& first, const std::string& last) {
+  std::istringstream in(text);
+  std::string result;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (trimmed.rfind(first, 0) == 0) inside = true;
+    if (inside && trimmed.rfind(last, 0) == 0) break;
+    if (inside) result += trimmed + "\n";
+  }
+  return result;
+}
+
+// The example configuration file of the help and of the manual page reads
+// as a file, and sets every default.
+TEST(CliDocs, TheExampleConfigurationFilesAreValid) {
+  const std::string manual = Unescaped(quillon::test::FileText(QUILLONCTL_MANUAL_PAGE));
+  const std::string manualExample = Lines(manual.substr(manual.find(".SH FILES")), "[defaults]", ".EE");
+  for (const std::string& example : {Lines(UsageText(), "[defaults]", "A comment"), manualExample}) {
+    const UserConfigRead read = ParseUserConfig(example, "example.conf");
+    EXPECT_EQ(read.error, "") << example;
+    const UserConfig& config = read.config;
+    EXPECT_TRUE(config.driver && config.backup && config.log && config.report) << example;
+    ASSERT_EQ(config.aliases.size(), 1u) << example;
+    EXPECT_EQ(config.aliases[0].serial, "FT3ABC12");
+  }
+}
+
+// The schemas of the machine-readable outputs name every driver of the table.
+TEST(CliDocs, SchemasNameEveryDriverOfTheTable) {
+  const auto definitions = nlohmann::json::parse(quillon::test::FileText(QUILLON_SCHEMAS "/definitions.schema.json"));
+  std::set<std::string> schema, table;
+  for (const auto& name : definitions["$defs"]["driver"]["enum"]) schema.insert(name.get<std::string>());
+  for (const DriverRow& row : DriverTable()) table.insert(std::string(row.name));
+  EXPECT_EQ(schema, table);
 }
 
 // The manual page's --driver entry names every driver of the table, and

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "tests/cli/run_program.h"
 #include "tests/trace/vcd_reader.h"
 #include "tests/support/file_text.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/test_folder.h"
 
 namespace quillon::test {
@@ -483,6 +486,146 @@ TEST_F(KeptFiles, ASettingsKeyWithAnEscapeSequenceIsShownEscaped) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("field \"\\x1B[2J\\x1B]0;owned\\x07\": unknown field"), std::string::npos) << run.err;
+}
+
+// Runs that back up one kit into one folder at once (in the same second,
+// mostly, so under one name): each claims a name of its own ("-2", "-3"),
+// and every kit's backup is there, as it was read.
+TEST_F(KeptFiles, RunsBackingUpAtOnceKeepEveryBackup) {
+  fs::create_directories(dir_ / "backups");
+  constexpr int kRuns = 16;
+  std::vector<std::unique_ptr<StartedProgram>> runs;
+  for (int config = 0; config < kRuns; ++config) {
+    runs.push_back(std::make_unique<StartedProgram>(
+        QUILLONCTL, In(With(kSim, {"--sim-config", std::to_string(config), "--backup", "{dir}/backups", "program",
+                                   "--counter", "1M"}))));
+  }
+  std::set<std::string> saved;
+  for (auto& started : runs) {
+    const ProgramRun run = started->Wait(kGuardSeconds);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t at = run.out.find(" saved=");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    saved.insert(run.out.substr(at + 7, run.out.find('\n', at) - at - 7));
+  }
+  EXPECT_EQ(saved.size(), static_cast<std::size_t>(kRuns)) << "each run names a backup of its own";
+  std::set<std::string> contents;
+  for (const std::string& path : saved) contents.insert(quillon::test::FileText(path));
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kRuns)) << "no backup replaced another";
+  EXPECT_EQ(NewFiles(), std::vector<std::string>{});
+}
+
+// A run killed while it runs the kit leaves no new file: the settings and
+// the state get theirs only once their contents are ready.
+TEST_F(KeptFiles, ARunKilledWhileTheKitRunsLeavesNoNewFile) {
+  Write("chip.json", kOldState);
+  StartedProgram started(QUILLONCTL,
+                         In({"--driver", "sim", "--sim-state", "{dir}/chip.json", "--log", "{dir}/run.log", "power",
+                             "on", "run", "1h", "read", "--save", "{dir}/saved.json"}),
+                         StdoutPipe());
+  EXPECT_EQ(started.ReadLine(), "power: on");
+  EXPECT_EQ(started.ReadLine().rfind("run: the kit runs for 1h", 0), 0u);
+  started.Signal(SIGKILL);
+  started.Wait(kGuardSeconds);
+  EXPECT_EQ(NewFiles(), std::vector<std::string>{});
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState);
+}
+
+// New files left by writers that are gone (killed) go the next time the
+// same file is written; one whose writer still holds its lock stays.
+TEST_F(KeptFiles, TheNextWriteRemovesTheNewFilesOfWritersThatAreGone) {
+  std::vector<std::unique_ptr<HeldLock>> live;
+  std::vector<std::string> stay;
+  for (const std::string name : {"saved.json", "chip.json", "bus.vcd"}) {
+    Write("." + name + ".4000000-0.new", "half");
+    Write("." + name + ".4000000-1.new", "");
+    Write("." + name + ".4000001-0.new", "being written");
+    live.push_back(std::make_unique<HeldLock>(File("." + name + ".4000001-0.new")));
+    ASSERT_TRUE(live.back()->Held());
+    stay.push_back("." + name + ".4000001-0.new");
+  }
+  const ProgramRun run = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "--trace", "{dir}/bus.vcd", "read", "--save",
+                                         "{dir}/saved.json"}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::sort(stay.begin(), stay.end());
+  EXPECT_EQ(NewFiles(), stay);
+}
+
+// A batch that was killed leaves its finished records in its new file; the
+// next batch writing that report leaves them there and says where they are.
+TEST_F(KeptFiles, TheNextBatchNamesTheRecordsABatchThatDidNotFinishLeft) {
+  Write("report.jsonl", kOldReport);
+  Write(".report.jsonl.4000000-0.new", "{\"index\":0,\"serial\":\"QSIM0001\"}\n");
+  Write(".report.jsonl.4000002-0.new", "");  // killed before its first record
+  Write(".report.jsonl.4000001-0.new", "");
+  HeldLock live(File(".report.jsonl.4000001-0.new"));
+  ASSERT_TRUE(live.Held());
+  const ProgramRun run = Run(With(kSim, {"--sim-kits", "2", "--all", "--report", "{dir}/report.jsonl", "read"}));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, In("quillonctl: --report: a batch that did not finish left its records in "
+                        "\"{dir}/.report.jsonl.4000000-0.new\"; they stay there until you remove that file\n"));
+  EXPECT_EQ(JsonLines(quillon::test::FileText(File("report.jsonl"))).size(), 2u);
+  EXPECT_EQ(NewFiles(), (std::vector<std::string>{".report.jsonl.4000000-0.new", ".report.jsonl.4000001-0.new"}));
+}
+
+// A log line cut short by a full disk stays as it is (several runs may
+// share the log, so it is never cut back); the next run starts on a line
+// of its own.
+TEST_F(KeptFiles, ALogLineCutShortByAFullDiskIsFollowedOnANewLine) {
+  StartedProgram cut(QUILLONCTL, In(With(kSim, {"--log", "{dir}/run.log", "read"})), FileSizeLimit(30));
+  const ProgramRun first = cut.Wait(kGuardSeconds);
+  EXPECT_NE(first.err.find("quillonctl: --log: cannot write"), std::string::npos) << first.err;
+  ASSERT_EQ(quillon::test::FileText(File("run.log")).size(), 30u);
+  ASSERT_EQ(Run(With(kSim, {"--log", "{dir}/run.log", "read"})).exitCode, 0);
+  const std::string log = quillon::test::FileText(File("run.log"));
+  ASSERT_GT(log.size(), 31u);
+  EXPECT_EQ(log[30], '\n') << log;
+  std::istringstream lines(log.substr(31));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_EQ(line.find(" quillonctl["), 28u) << "after the time: " << line;
+    EXPECT_EQ(line.find(" quillonctl[", 29), std::string::npos) << "two lines in one: " << line;
+  }
+  EXPECT_GE(count, 3);
+}
+
+// Two sessions on one simulated kit's state file: the second finds the kit
+// in use, as a real kit another program has open, and leaves the state as
+// the first one keeps it.
+TEST_F(KeptFiles, ASecondSessionOnOneStateFileFindsTheKitInUse) {
+  Write("chip.json", kOldState);
+  StartedProgram first(QUILLONCTL, In(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1K", "run"})),
+                       StdoutPipe());
+  EXPECT_EQ(first.ReadLine().rfind("program: ", 0), 0u);
+  EXPECT_EQ(first.ReadLine().rfind("run: the kit runs until Ctrl+C", 0), 0u);
+  const ProgramRun second =
+      Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1M", "read", "--save", "{dir}/s.json"}));
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err,
+            "quillonctl: open: Error: Could not open a device\n"
+            "The kit is in use by another program: another Quillon panel, quillonctl run or script has it open.\n"
+            "Wait until that program ends, or close it, and try again; or choose another kit.\n");
+  EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState) << "the second run left the state alone";
+  EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(kGuardSeconds).exitCode, 0);
+  const std::string kept = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "read"})).out;
+  EXPECT_EQ(kept.rfind("read: part=ZT7410C counter=1K ", 0), 0u) << kept;
+}
+
+// The trace takes every name that read --save takes, up to the longest a
+// file name may be: its new file's name is cut short as every kept file's.
+TEST_F(KeptFiles, ATraceTakesTheLongNamesThatASettingsFileTakes) {
+  for (const std::size_t length : {243u, 250u, 255u}) {
+    const std::string trace = std::string(length - 4, 't') + ".vcd";
+    const std::string saved = std::string(length - 5, 's') + ".json";
+    const ProgramRun run = Run(With(kSim, {"--trace", "{dir}/" + trace, "read", "--save", "{dir}/" + saved}));
+    EXPECT_EQ(run.exitCode, 0) << length << ": " << run.err;
+    EXPECT_TRUE(fs::exists(File(trace))) << length;
+    EXPECT_TRUE(fs::exists(File(saved))) << length;
+  }
+  EXPECT_EQ(NewFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ const char* const kSeeHelp = "\n(quillonctl --help lists the steps and options)\
 
 const BadInputCase kBadInputCases[] = {
     {"UnknownStep", {"read", "erase"}, std::string("quillonctl: unknown step 'erase' (read, program, verify, trim, "
-                                                   "power, reset, trig, run or list)") + kSeeHelp},
+                                                   "power, reset, trig, run, list or config)") + kSeeHelp},
     {"UnknownValue", {"read", "program", "--counter", "2K"},
      std::string("quillonctl: option '--counter': unknown value '2K' (1, 10, 100, 1K, 10K, 100K or 1M)") + kSeeHelp},
     {"TrimOutOfRange", {"power", "on", "trim", "-128"},

@@ -29,6 +29,7 @@ const StepCase kStepCases[] = {
     {{"program", "--counter", "1k", "--mode", "Monostable"}, "program --counter 1K --mode monostable"},
     {{"program", "--power=low", "--trip", "LOW", "--counter", "100K"}, "program --counter 100K --power low --trip low"},
     {{"program", "--from", "s.json"}, "program --from s.json"},
+    {{"program", "--config-only", "--from", "s.json"}, "program --from s.json --config-only"},
     {{"trim", "-127"}, "trim -127"},
     {{"trim", "+12"}, "trim 12"},
     {{"trim", "127"}, "trim 127"},
@@ -70,7 +71,7 @@ struct ErrorCase {
 
 const ErrorCase kErrorCases[] = {
     {{}, "no step given (see --help)"},
-    {{"rd"}, "unknown step 'rd' (read, program, verify, trim, power, reset, trig, run or list)"},
+    {{"rd"}, "unknown step 'rd' (read, program, verify, trim, power, reset, trig, run, list or config)"},
     {{"trim"}, "step 'trim' needs a value"},
     {{"trim", "128"}, "step 'trim': 128 is outside -127..127"},
     {{"trim", "-128"}, "step 'trim': -128 is outside -127..127"},
@@ -128,6 +129,13 @@ const ErrorCase kErrorCases[] = {
      "step 'verify': '--from' compares every field of the file; give no --counter, --mode, --power or --trip with it"},
     {{"verify", "--counter", "1", "--counter", "10"}, "option '--counter' is given twice for one 'verify'"},
     {{"verify", "--from", "a", "--from", "b"}, "option '--from' is given twice for one 'verify'"},
+    {{"program", "--counter", "1", "--config-only"},
+     "step 'program': '--config-only' writes a settings file's configuration alone: give it with --from FILE"},
+    {{"verify", "--from", "a", "--config-only"}, "option '--config-only' belongs after the step 'program'"},
+    {{"--config-only", "program", "--from", "a"}, "option '--config-only' belongs after the step 'program'"},
+    {{"program", "--from", "a", "--config-only", "--config-only"},
+     "option '--config-only' is given twice for one 'program'"},
+    {{"program", "--from", "a", "--config-only=yes"}, "option '--config-only' takes no value"},
     {{"run", "read"},
      "step 'run' without a time lasts until Ctrl+C, which ends the session, so 'read' would never run: give 'run' a "
      "time (run 30s) or put it last"},

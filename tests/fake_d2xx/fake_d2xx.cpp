@@ -83,8 +83,11 @@ static_assert(std::is_same_v<decltype(&FT_Read), quillon::PFN_FT_Read>);
 #endif
 
 #ifndef FAKE_D2XX_LACKS_FT_Open
+// Index 1 is the kit another process has open (below).
 FAKE_EXPORT FT_STATUS QUILLON_D2XX_API FT_Open(int index, FT_HANDLE* handle) {
-  FT_STATUS result = index == 0 ? quillon::FT_OK : quillon::FT_DEVICE_NOT_FOUND;
+  FT_STATUS result = index == 0   ? quillon::FT_OK
+                     : index == 1 ? quillon::FT_DEVICE_NOT_OPENED
+                                  : quillon::FT_DEVICE_NOT_FOUND;
   Forced("FT_Open", std::to_string(index), &result);
   if (result == quillon::FT_OK) *handle = &device;
   return result;

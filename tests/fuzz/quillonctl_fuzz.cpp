@@ -116,7 +116,9 @@ std::vector<std::string> WrittenOut(const Invocation& call) {
   if (!o.backupDir.empty()) words.push_back("--backup=" + o.backupDir);
   if (!o.logPath.empty()) words.push_back("--log=" + o.logPath);
   if (o.retry > 0) words.insert(words.end(), {"--retry", std::to_string(o.retry)});
+  if (o.noConfig) words.push_back("--no-config");
   if (call.action == Invocation::Action::List) words.push_back("list");
+  if (call.action == Invocation::Action::Config) words.push_back("config");
   for (const Step& step : call.steps) {
     const std::vector<std::string> stepWords = Words(step, PathWords::Parsed);
     words.insert(words.end(), stepWords.begin(), stepWords.end());
@@ -218,6 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(FindDriver(call.options.driver) != nullptr);
       const Invocation again = ParseInvocation(WrittenOut(call));
       FUZZ_CHECK(again.action == Invocation::Action::List);
+      FUZZ_CHECK(SameCall(again, call));
+      break;
+    }
+    case Invocation::Action::Config: {
+      // Without a reader of the file none is read.
+      FUZZ_CHECK(call.error.empty() && call.steps.empty() && !call.config && !call.options.json);
+      const Invocation again = ParseInvocation(WrittenOut(call));
+      FUZZ_CHECK(again.action == Invocation::Action::Config);
       FUZZ_CHECK(SameCall(again, call));
       break;
     }

@@ -339,16 +339,54 @@ TEST(D2xxKitList, ListsEachKitWithItsStringsAndWhoHoldsIt) {
   EXPECT_TRUE(list.kits[0].reachable);
   EXPECT_EQ(list.kits[1].serial, "FTQ00002");
   EXPECT_FALSE(list.kits[1].reachable);
-  EXPECT_EQ(list.kits[1].reason, OpenFailureReason::HeldByOtherDriver);
-#if defined(_WIN32)
+  EXPECT_EQ(list.kits[1].reason, OpenFailureReason::InUse);
   EXPECT_EQ(list.kits[1].whyNot,
-            "The d2xx driver could not open the kit. Close any other program that uses it, unplug the kit, plug "
-            "it in again and start Quillon again.");
-#else
-  EXPECT_EQ(list.kits[1].whyNot,
-            "The kit is attached, but another driver holds it: the kernel's ftdi_sio serial driver (the kit then "
-            "shows up as /dev/ttyUSB0 or similar) or another program that has the kit open.");
-#endif
+            "The kit is in use by another program: another Quillon panel, quillonctl run or script has it open.");
+}
+
+// Opening the kit another process has: the device list's opened flag tells
+// it from a missing permission or a kernel driver, by index and by serial
+// number alike.
+TEST(D2xxKitList, AKitAnotherProgramHasOpenIsInUse) {
+  for (const KitSelector& selector : {KitSelector::WithIndex(1), KitSelector::WithSerial("FTQ00002")}) {
+    SCOPED_TRACE(selector.BySerial() ? "by serial number" : "by index");
+    FakeLibrary fake(kFakeD2xxFull);
+    fake.Reset();
+    D2xxLibraryDriver driver(kFakeD2xxFull);
+    ManualClock clock;
+    Kit kit(driver, clock);
+    ASSERT_TRUE(kit.Bind().Succeeded());
+    const Outcome<FT_STATUS> open = kit.OpenDevice(selector);
+    EXPECT_EQ(open.result, Result::NotOpened);
+    EXPECT_EQ(open.value, FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(open.notices.List(),
+              (std::vector<Notice>{{Message{"Error: Could not open a device",
+                                            "The kit is in use by another program: another Quillon panel, "
+                                            "quillonctl run or script has it open.\n"
+                                            "Wait until that program ends, or close it, and try again; or choose "
+                                            "another kit.\n\n"
+                                            "D2XX: FT_Open returned 3 (FT_DEVICE_NOT_OPENED); the device list "
+                                            "marks the kit open (FT_FLAGS_OPENED)"},
+                                    1}}));
+    EXPECT_EQ(fake.Calls("FT_Write"), 0);
+  }
+}
+
+// The same status on a kit the list does not mark open: on Linux the
+// library's own trouble (ftdi_sio, permissions), as before.
+TEST(D2xxKitList, AKitNotMarkedOpenIsNotInUse) {
+  FakeLibrary fake(kFakeD2xxFull);
+  fake.Reset();
+  fake.SetStatus("FT_Open", FT_DEVICE_NOT_OPENED);
+  D2xxLibraryDriver driver(kFakeD2xxFull);
+  ManualClock clock;
+  Kit kit(driver, clock);
+  ASSERT_TRUE(kit.Bind().Succeeded());
+  const Outcome<FT_STATUS> open = kit.OpenDevice();
+  ASSERT_EQ(open.notices.List().size(), 1u);
+  const std::string detail = open.notices.List()[0].message.detail;
+  EXPECT_EQ(detail.find("in use by another program"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("D2XX: FT_Open returned 3 (FT_DEVICE_NOT_OPENED)"), std::string::npos) << detail;
 }
 
 TEST(D2xxKitList, ALibraryWithoutTheListStillOpensByIndex) {

@@ -2,7 +2,7 @@
 // it once complete) and read (never more than a limit), and how outside
 // text is shown.
 
-#include "chip/kept_file.h"
+#include "link/kept_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,11 @@
 #include <string>
 #include <thread>
 
-#include "chip/printable_text.h"
 #include "chip/small_file.h"
+#include "link/file_lock.h"
+#include "link/printable_text.h"
 #include "tests/support/file_text.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/test_folder.h"
 
 namespace quillon::test {
@@ -40,8 +42,10 @@ TEST_F(KeptFileTest, ThePathKeepsItsOldContentsUntilTheCommit) {
   auto file = KeptFile::Create(File("chip.json"), error);
   ASSERT_TRUE(file) << error;
   EXPECT_FALSE(file->InPlace());
-  EXPECT_EQ(fs::path(file->NewPath()).parent_path(), dir_) << "beside the path";
+  EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"}) << "no new file before there is something to write";
   ASSERT_TRUE(file->Write("new "));
+  EXPECT_EQ(fs::path(file->NewPath()).parent_path(), dir_) << "beside the path";
+  EXPECT_TRUE(HeldLock::LockedElsewhere(file->NewPath())) << "its writer holds a lock on it";
   ASSERT_TRUE(file->Write("contents"));
   EXPECT_EQ(quillon::test::FileText(File("chip.json")), "old");
   EXPECT_EQ(quillon::test::FileText(file->NewPath()), "new contents") << "what was written reached the file at once";
@@ -159,6 +163,80 @@ TEST_F(KeptFileTest, AFifoIsWrittenInPlace) {
   std::string full;
   EXPECT_FALSE(WriteKeptFile("/dev/full", "x", full));
   EXPECT_EQ(full, "cannot write \"/dev/full\": No space left on device");
+}
+
+// New files left by writers that are gone are removed the next time the
+// file is written, and only those: one whose writer holds its lock stays,
+// as do other files' and other names.
+TEST_F(KeptFileTest, TheNextWriteRemovesTheNewFilesOfWritersThatAreGone) {
+  for (const char* name : {".chip.json.4000000-0.new", ".chip.json.4000001-0.new", ".chip.json.4000002-3.new",
+                           ".other.json.4000000-0.new", ".chip.json.4000000-0.new.txt"}) {
+    Write(name, "left");
+  }
+  HeldLock live(File(".chip.json.4000001-0.new"));
+  ASSERT_TRUE(live.Held());
+  std::string error;
+  auto file = KeptFile::Create(File("chip.json"), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(Names().size(), 5u) << "the check alone removes nothing";
+  ASSERT_TRUE(file->Write("new"));
+  ASSERT_TRUE(file->Commit()) << file->Error();
+  EXPECT_EQ(Names(), (std::vector<std::string>{".chip.json.4000000-0.new.txt", ".chip.json.4000001-0.new",
+                                               ".other.json.4000000-0.new", "chip.json"}));
+}
+
+// A report's new files hold the records of batches that did not finish:
+// kept and named, but for empty ones, which hold nothing.
+TEST_F(KeptFileTest, AReportsNewFilesOfWritersThatAreGoneAreKeptAndNamed) {
+  Write(".report.jsonl.4000000-0.new", "{\"index\":0}\n");
+  Write(".report.jsonl.4000001-0.new", "");
+  Write(".report.jsonl.4000002-0.new", "{\"index\":1}\n");
+  HeldLock live(File(".report.jsonl.4000002-0.new"));
+  std::string error;
+  auto file = KeptFile::Create(File("report.jsonl"), error, KeptFile::Leftovers::Keep);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->Earlier(), std::vector<std::string>{File(".report.jsonl.4000000-0.new")});
+  ASSERT_TRUE(file->Write("{\"index\":0}\n") && file->Commit()) << file->Error();
+  EXPECT_EQ(Names(), (std::vector<std::string>{".report.jsonl.4000000-0.new", ".report.jsonl.4000002-0.new",
+                                               "report.jsonl"}));
+}
+
+// A name is claimed only while it is free: the new file then waits for
+// another, and no file is ever replaced.
+TEST_F(KeptFileTest, ANewNameIsClaimedOnlyWhileFree) {
+  Write("QSIM0001-20261217-153012.json", "an earlier backup");
+  auto file = KeptFile::ForNewName(File("QSIM0001-20261217-153012.json"), "QSIM0001");
+  ASSERT_TRUE(file->Write("this backup"));
+  EXPECT_EQ(file->CommitAs(File("QSIM0001-20261217-153012.json")), KeptFile::Claim::Taken);
+  EXPECT_EQ(file->CommitAs(File("QSIM0001-20261217-153012-2.json")), KeptFile::Claim::Done);
+  EXPECT_EQ(file->Path(), File("QSIM0001-20261217-153012-2.json"));
+  EXPECT_EQ(quillon::test::FileText(File("QSIM0001-20261217-153012.json")), "an earlier backup");
+  EXPECT_EQ(quillon::test::FileText(File("QSIM0001-20261217-153012-2.json")), "this backup");
+  EXPECT_EQ(Names().size(), 2u);
+}
+
+// A session's lock on a file: one holder at a time, even within one
+// process; a missing file is made empty to hold it; a device holds nothing.
+TEST_F(KeptFileTest, AFileLockHasOneHolderAtATime) {
+  std::unique_ptr<FileLock> first, second;
+  std::string error;
+  EXPECT_EQ(FileLock::Take(File("state.json"), first, error), FileLock::Taken::Held) << error;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(quillon::test::FileText(File("state.json")), "");
+  EXPECT_EQ(FileLock::Take(File("state.json"), second, error), FileLock::Taken::HeldElsewhere);
+  // Replaced while held, as a session writes its state back: the next
+  // holder locks the file the path names now.
+  Write("new-state.json", "{}");
+  fs::rename(File("new-state.json"), File("state.json"));
+  first.reset();
+  EXPECT_EQ(FileLock::Take(File("state.json"), second, error), FileLock::Taken::Held) << error;
+  EXPECT_EQ(FileLock::Take(File("state.json"), first, error), FileLock::Taken::HeldElsewhere);
+  std::unique_ptr<FileLock> device;
+  EXPECT_EQ(FileLock::Take("/dev/null", device, error), FileLock::Taken::Held);
+  EXPECT_FALSE(device);
+  EXPECT_EQ(FileLock::Take(File("none/state.json"), device, error), FileLock::Taken::Failed);
+  EXPECT_EQ(error, "cannot write \"" + File("none/state.json") + "\": the folder \"" + File("none") +
+                       "\" does not exist");
 }
 
 TEST_F(KeptFileTest, ASmallFileIsReadWholeAndALargerOneRefusedAtOnce) {

@@ -97,6 +97,7 @@ Answers Ask(const Args& args) {
     case cli::Invocation::Action::Help: answers.quillonctl = "help"; break;
     case cli::Invocation::Action::Version: answers.quillonctl = "version"; break;
     case cli::Invocation::Action::List: answers.quillonctl = "list"; break;
+    case cli::Invocation::Action::Config: answers.quillonctl = "config"; break;
     case cli::Invocation::Action::Run: {
       answers.quillonctlOptions = call.options;
       const bool make = call.options.driver == "sim" && call.options.tracePath.empty();

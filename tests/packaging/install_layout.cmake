@@ -23,7 +23,11 @@ set(expected
   share/bash-completion/completions/quillonctl
   share/applications/quillon.desktop
   share/icons/hicolor/scalable/apps/quillon.svg
+  share/doc/quillon/copyright
   lib/udev/rules.d/70-quillon.rules)
+foreach(schema definitions kit-list kit-record settings step)
+  list(APPEND expected share/doc/quillon/schemas/${schema}.schema.json)
+endforeach()
 if(WITH_EXECUTABLE)
   list(APPEND expected bin/quillon)
 endif()
@@ -72,6 +76,19 @@ foreach(pair
                           "${PREFIX}/${target}" RESULT_VARIABLE different)
   if(different)
     fail("${target} is not a copy of ${source}")
+  endif()
+endforeach()
+
+# Debian's copyright file names the holders and carries the MIT licence
+# whole (a blank line of it written " .").
+file(READ "${PREFIX}/share/doc/quillon/copyright" copyright)
+foreach(part "\nFiles: *\nCopyright: 2026 the Quillon developers\nLicense: Expat\n Permission is hereby granted, "
+             "\n copies of the Software, and to permit persons to whom the Software is\n"
+             "\n .\n The above copyright notice and this permission notice shall be included in all\n"
+             "\n SOFTWARE.\n")
+  string(FIND "${copyright}" "${part}" at)
+  if(at LESS 0)
+    fail("share/doc/quillon/copyright lacks '${part}':\n${copyright}")
   endif()
 endforeach()
 

@@ -60,6 +60,14 @@ const ReasonCase kReasonCases[] = {
     {"libftdi", FT_DEVICE_NOT_OPENED, -5,
      "unable to claim usb device. Make sure the default FTDI driver is not in use", kLinux,
      R::HeldByOtherDriver},
+    {"libftdi", FT_DEVICE_NOT_OPENED, -5,
+     "unable to claim usb device. Make sure the default FTDI driver is not in use (libusb: LIBUSB_ERROR_BUSY, no "
+     "kernel driver bound: another program has claimed the interface)",
+     kLinux, R::InUse},
+    {"libftdi", FT_DEVICE_NOT_OPENED, -5,
+     "unable to claim usb device. Make sure the default FTDI driver is not in use (libusb: a kernel driver is "
+     "bound to the interface)",
+     kLinux, R::HeldByOtherDriver},
     {"libftdi", FT_DEVICE_NOT_OPENED, -8, "inappropriate permissions on device!", kLinux,
      R::NoPermission},
     {"libftdi", FT_DEVICE_NOT_OPENED, -8, "unable to fetch product description", kLinux,
@@ -131,6 +139,14 @@ const DetailCase kDetailCases[] = {
       "libftdi: unable to claim usb device. Make sure the default FTDI driver is not in use "
       "(error -5)"},
      {"udevadm"}},
+    {"LibftdiInUse", "libftdi", FT_DEVICE_NOT_OPENED, -5,
+     "unable to claim usb device. Make sure the default FTDI driver is not in use (libusb: LIBUSB_ERROR_BUSY, no "
+     "kernel driver bound: another program has claimed the interface)",
+     kLinux,
+     {"The kit is in use by another program: another Quillon panel, quillonctl run or script has it open.\n"
+      "Wait until that program ends, or close it, and try again; or choose another kit.\n\nlibftdi: unable to "
+      "claim usb device"},
+     {"rmmod", "udevadm"}},
     {"LibftdiUnexplainedQuotesTheDriver", "libftdi", FT_DEVICE_NOT_OPENED, -6,
      "ftdi_usb_reset failed", kLinux,
      {"unplug the kit", "libftdi: ftdi_usb_reset failed (error -6)"},
@@ -191,6 +207,24 @@ TEST(OpenFailure, PermissionAdviceQuotesTheInstalledUdevRule) {
   const std::string detail = OpenFailureDetail(
       "libftdi", FT_DEVICE_NOT_OPENED, {-8, "inappropriate permissions on device!"}, kLinux);
   EXPECT_NE(detail.find("  " + rules[0] + "\n"), std::string::npos) << detail;
+}
+
+// A kit the D2XX device list marks open is in use by another program, on
+// any system, whatever FT_Open said (but no kit, or no library).
+TEST(OpenFailure, AKitTheD2xxListMarksOpenIsInUse) {
+  for (const HostSystem host : {kLinux, kWindows}) {
+    EXPECT_EQ(ClassifyD2xxOpenFailure(FT_DEVICE_NOT_OPENED, host, true), R::InUse);
+    EXPECT_EQ(ClassifyD2xxOpenFailure(FT_IO_ERROR, host, true), R::InUse);
+    EXPECT_EQ(ClassifyD2xxOpenFailure(FT_DEVICE_NOT_FOUND, host, true), R::NoBoard);
+    EXPECT_EQ(ClassifyD2xxOpenFailure(FT_INVALID_HANDLE, host, true), R::LibraryMissing);
+    EXPECT_EQ(D2xxOpenFailureDetail(FT_DEVICE_NOT_OPENED, host, true),
+              "The kit is in use by another program: another Quillon panel, quillonctl run or script has it open.\n"
+              "Wait until that program ends, or close it, and try again; or choose another kit.\n\n"
+              "D2XX: FT_Open returned 3 (FT_DEVICE_NOT_OPENED); the device list marks the kit open "
+              "(FT_FLAGS_OPENED)");
+  }
+  EXPECT_EQ(OpenFailureSummary(R::InUse, "d2xx", kWindows),
+            "The kit is in use by another program: another Quillon panel, quillonctl run or script has it open.");
 }
 
 TEST(OpenFailure, NamesD2xxStatuses) {

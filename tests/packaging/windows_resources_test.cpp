@@ -68,30 +68,37 @@ struct Program {
   std::wstring path;
   std::string fileName;
   std::string description;
+  std::string version;
 };
 
 void PrintTo(const Program& p, std::ostream* out) { *out << p.label; }
 
 std::vector<Program> Programs() {
   std::vector<Program> programs = {
-      {"ThisTest", OwnPath(), "windows_resources_test.exe", "Quillon resource test"},
+      {"ThisTest", OwnPath(), "windows_resources_test.exe", "Quillon resource test", QUILLON_VERSION},
   };
 #ifdef QUILLON_CTL_PROGRAM
   programs.push_back({"Quillonctl", Wide(QUILLON_CTL_PROGRAM), "quillonctl.exe",
-                      "Quillon command line"});
+                      "Quillon command line", QUILLON_VERSION});
+#endif
+#ifdef QUILLON_PANEL_PROGRAM
+  // The panel keeps its own version numbers, whatever the release's.
+  programs.push_back({"Panel", Wide(QUILLON_PANEL_PROGRAM), "quillon.exe", "Quillon control panel", "1.0.0"});
 #endif
   return programs;
 }
 
 struct Resources : ::testing::TestWithParam<Program> {};
 
-TEST_P(Resources, VersionStringsNameTheProgramAndTheRelease) {
+TEST_P(Resources, VersionStringsNameTheProgramTheReleaseAndTheLicence) {
   const Program& p = GetParam();
   EXPECT_EQ(VersionString(p.path, "ProductName"), "Quillon");
-  EXPECT_EQ(VersionString(p.path, "ProductVersion"), QUILLON_VERSION);
-  EXPECT_EQ(VersionString(p.path, "FileVersion"), QUILLON_VERSION);
+  EXPECT_EQ(VersionString(p.path, "ProductVersion"), p.version);
+  EXPECT_EQ(VersionString(p.path, "FileVersion"), p.version);
   EXPECT_EQ(VersionString(p.path, "OriginalFilename"), p.fileName);
   EXPECT_EQ(VersionString(p.path, "FileDescription"), p.description);
+  EXPECT_EQ(VersionString(p.path, "CompanyName"), "the Quillon developers");
+  EXPECT_EQ(VersionString(p.path, "LegalCopyright"), "Copyright (C) 2026 the Quillon developers, MIT licence");
 }
 
 TEST_P(Resources, ManifestAsksForTheUsersRightsUtf8AndPerMonitorScaling) {

@@ -1,5 +1,6 @@
 """The main paths of a bench script on the simulated kit."""
 
+import ast
 import json
 
 import pytest
@@ -113,6 +114,56 @@ def test_program_from_skips_the_trim_on_a_part_without_the_capacitor(open_kit, t
     assert (settings.config.raw, settings.trim, settings.trim_skipped) == (0x01, None, True)
 
 
+ZT7410C_FILE = ('{"format": "quillon-settings", "version": 1, "part": "ZT7410C", "counter": "1K",'
+                ' "mode": "monostable", "power": "micro", "trip": "standard", "trim": -12}')
+ZT7410_FILE = ('{"format": "quillon-settings", "version": 1, "part": "ZT7410", "counter": "1",'
+               ' "mode": "astable", "power": "micro", "trip": "standard"}')
+
+
+# A settings file of the other part: programming cannot change the part, so
+# nothing is written and the chip differs (VerifyError), in both directions.
+@pytest.mark.parametrize(
+    "chip, text, error",
+    [
+        ({"part": "ZT7410", "config": 0x05}, ZT7410C_FILE,
+         'the settings file "{path}" is for a ZT7410C and the chip is a ZT7410: programming cannot change the part, '
+         "so nothing was written; program_from(path, config_only=True) writes the file's configuration alone, "
+         "without its trim"),
+        ({"part": "ZT7410C", "config": 0x00, "trim": -7}, ZT7410_FILE,
+         'the settings file "{path}" is for a ZT7410 and the chip is a ZT7410C: programming cannot change the part, '
+         "so nothing was written; the chip holds the file's configuration already"),
+    ],
+    ids=["zt7410c_file_on_a_zt7410", "zt7410_file_on_a_zt7410c"],
+)
+def test_program_from_refuses_a_file_of_the_other_part(open_kit, tmp_path, chip, text, error):
+    path = tmp_path / "chip.json"
+    path.write_text(text)
+    kit = open_kit(sim=chip)
+    before = kit.sim_state()
+    writes = before.writes
+    with pytest.raises(quillon.VerifyError) as raised:
+        kit.program_from(path)
+    assert str(raised.value) == error.format(path=path)
+    assert raised.value.programmed is None
+    assert raised.value.read_back.part == chip["part"]
+    after = kit.sim_state()
+    assert (after.config, after.trim) == (before.config, before.trim)
+    assert after.writes > writes, "the chip was read"
+
+
+def test_program_from_with_config_only_writes_the_configuration_on_either_part(open_kit, tmp_path):
+    path = tmp_path / "chip.json"
+    path.write_text(ZT7410C_FILE)
+    zt7410 = open_kit(sim_kits=2, serial="QSIM0001", sim={"part": "ZT7410", "config": 0x05})
+    settings = zt7410.program_from(path, config_only=True)
+    assert (settings.config.part, settings.config.raw, settings.trim, settings.trim_skipped) == ("ZT7410", 0x0B, None,
+                                                                                              False)
+    zt7410c = open_kit(sim_kits=2, serial="QSIM0002", sim={"trim": -7})
+    settings = zt7410c.program_from(path, config_only=True)
+    assert (settings.config.raw, settings.trim) == (0x8B, None)
+    assert zt7410c.sim_state().trim == -7, "no trim written"
+
+
 def test_save_of_a_zt7410_has_no_trim(open_kit, tmp_path):
     saved = open_kit(sim={"part": "ZT7410"}).save(tmp_path / "chip.json")
     assert saved.trim is None
@@ -175,3 +226,22 @@ def test_the_kit_says_what_it_is():
         assert kit.is_open
     assert not kit.is_open
     assert quillon.Kit().driver == "libftdi"
+
+
+# A serial number, a USB string or a path is shown as Python would show the
+# text: control characters, C1 controls and the marks that reorder text
+# escaped, never raw on a terminal.
+@pytest.mark.parametrize(
+    "serial",
+    ["QS\x1b[2J", "A\nB\r\tC", "DEL\x7f", "C1\x85", "RTL\u202eX", "quote'back\\slash", "Ünï"],
+    ids=["escape", "line_breaks", "delete", "c1", "bidi", "quote", "letters"],
+)
+def test_a_kit_shows_its_serial_number_escaped(serial):
+    shown = repr(quillon.Kit("sim", serial=serial, sim_no_wait=True))
+    prefix, suffix = "<quillon.Kit driver='sim' serial=", ">"
+    assert shown.startswith(prefix) and shown.endswith(suffix), shown
+    quoted = shown[len(prefix):-len(suffix)]
+    assert quoted.isprintable(), quoted
+    assert ast.literal_eval(quoted) == serial
+    if "'" not in serial:
+        assert quoted == repr(serial)

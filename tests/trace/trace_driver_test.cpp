@@ -295,12 +295,9 @@ TEST(TraceDriverReplace, AnEarlierFileIsReplacedOnceTheHeaderIsWritten) {
 
 const UnwritableCase kUnwritable[] = {
     {"MissingFolder", "/nonexistent-quillon/trace.vcd", "No such file or directory"},
-#if defined(_WIN32)
-    // The Windows C runtime refuses a folder as access denied, and Windows
-    // has no device that is always full.
-    {"Folder", "/", "Permission denied"},
-#else
     {"Folder", "/", "Is a directory"},
+#if !defined(_WIN32)
+    // Windows has no device that is always full.
     {"FullDisk", "/dev/full", "No space left on device"},
 #endif
     {"NoName", "", "No trace file name given."},

@@ -66,6 +66,7 @@ EmuSettings ReadEmuSettings() {
     }
   }
   if (const char* t = Env("QUILLON_USB_EMU_TRACE")) s.tracePath = t;
+  if (const char* d = Env("QUILLON_USB_EMU_SHARE_DIR")) s.shareDir = d;
   return s;
 }
 

@@ -15,6 +15,10 @@
 //                                      cannot be detached (claiming it fails).
 //   QUILLON_USB_EMU_TRACE              a file (or "stderr") that gets one line per
 //                                      libusb call that reaches a kit.
+//   QUILLON_USB_EMU_SHARE_DIR          a folder: the kits' interface claims are shared
+//                                      through lock files there, so a kit one process
+//                                      has claimed is busy for every other
+//                                      (tests/support/shared_claim.h).
 
 #include <string>
 #include <vector>
@@ -38,6 +42,7 @@ struct EmuSettings {
   long stallBitModes = 0;
   OpenError openError = OpenError::None;
   std::string tracePath;
+  std::string shareDir;  // empty: every process has the bus to itself
   std::vector<std::string> problems;  // settings that could not be read
 };
 

@@ -152,6 +152,18 @@ bool EmulatedKit::String(std::uint8_t index, std::string& text) const {
   }
 }
 
+std::string EmulatedKit::UsbPath() const { return "1-" + std::to_string(address_ - 1); }
+
+std::unique_ptr<quillon::test::SharedClaim> EmulatedKit::NewClaim() const {
+  return std::make_unique<quillon::test::SharedClaim>(faults_.shareDir, UsbPath());
+}
+
+bool EmulatedKit::ClaimedElsewhere() const {
+  return quillon::test::SharedClaim(faults_.shareDir, UsbPath()).ClaimedElsewhere();
+}
+
+bool EmulatedKit::KernelDriverBound() const { return kernelDriver_ && !ClaimedElsewhere(); }
+
 int EmulatedKit::Open() {
   if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
   if (faults_.openError == OpenError::Access) return LIBUSB_ERROR_ACCESS;
@@ -160,7 +172,7 @@ int EmulatedKit::Open() {
 
 int EmulatedKit::DetachKernelDriver() {
   if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
-  if (!kernelDriver_) {
+  if (!KernelDriverBound()) {
     errno = ENODATA;  // what usbfs answers when no driver is bound
     return LIBUSB_ERROR_NOT_FOUND;
   }
@@ -172,10 +184,11 @@ int EmulatedKit::DetachKernelDriver() {
   return LIBUSB_SUCCESS;
 }
 
-int EmulatedKit::ClaimInterface(int number) {
+int EmulatedKit::ClaimInterface(int number, quillon::test::SharedClaim& claim) {
   if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
   if (number != 0) return LIBUSB_ERROR_NOT_FOUND;
   if (kernelDriver_ && faults_.openError == OpenError::Busy) return LIBUSB_ERROR_BUSY;
+  if (!claim.Take()) return LIBUSB_ERROR_BUSY;  // claimed through another handle
   kernelDriver_ = false;  // claimed through usbfs (libftdi detached, or auto-detach did)
   return LIBUSB_SUCCESS;
 }

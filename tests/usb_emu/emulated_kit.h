@@ -8,10 +8,12 @@
 #include <libusb.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "link/clock.h"
 #include "sim/sim_kit.h"
+#include "tests/support/shared_claim.h"
 #include "tests/usb_emu/emu_settings.h"
 
 namespace quillon::usb_emu {
@@ -24,11 +26,13 @@ inline constexpr std::uint8_t kManufacturerString = 1;
 inline constexpr std::uint8_t kProductString = 2;
 inline constexpr std::uint8_t kSerialString = 3;
 
-// What the whole bus shares: the faults of the settings and the trace.
+// What the whole bus shares: the faults of the settings, and the folder of
+// the claims other processes share.
 struct BusFaults {
   long writesLeft = -1;  // bulk OUT transfers until the unplug; -1: never
   long bitModeStalls = 0;
   OpenError openError = OpenError::None;
+  std::string shareDir;
 };
 
 class EmulatedKit {
@@ -49,9 +53,20 @@ class EmulatedKit {
   // The ASCII string of a string index; false for an index the kit lacks.
   bool String(std::uint8_t index, std::string& text) const;
 
+  // "1-2": bus 1, the port libusb_get_port_numbers gives.
+  std::string UsbPath() const;
+  // A claim of this kit's interface, shared with other processes through
+  // the bus's folder (none without one).
+  std::unique_ptr<quillon::test::SharedClaim> NewClaim() const;
+  // Another handle (another process's) holds the interface: usbfs is its
+  // driver, not ftdi_sio.
+  bool ClaimedElsewhere() const;
+  // What libusb_kernel_driver_active says to a handle that has not claimed it.
+  bool KernelDriverBound() const;
+
   int Open();
   int DetachKernelDriver();
-  int ClaimInterface(int number);
+  int ClaimInterface(int number, quillon::test::SharedClaim& claim);
   int SetConfiguration(int value);
   int Control(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
               unsigned char* data, std::uint16_t length);

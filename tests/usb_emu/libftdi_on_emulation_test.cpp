@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"OPEN_ERROR", "BUSY"}},
                         {"The kit is attached, but another driver holds it", "  sudo rmmod ftdi_sio\n",
                          "libftdi: unable to claim usb device. Make sure the default FTDI driver is not in use "
-                         "(error -5)"}},
+                         "(libusb: a kernel driver is bound to the interface) (error -5)"}},
         OpenFailureCase{"NoKit",
                         {{"KITS", ""}},
                         {"No kit was found: no USB device with the id 0403:6001 is attached.",

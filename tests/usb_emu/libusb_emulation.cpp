@@ -47,6 +47,7 @@ struct libusb_device {
 struct libusb_device_handle {
   libusb_device* device;
   bool claimed;
+  std::unique_ptr<quillon::test::SharedClaim> claim;  // dropped with the handle, as usbfs drops it
 };
 
 namespace {
@@ -63,7 +64,7 @@ struct Bus {
     if (trace != nullptr && trace != stderr) std::fclose(trace);
     trace = nullptr;
     settings = quillon::usb_emu::ReadEmuSettings();
-    faults = BusFaults{settings.failAfterWrites, settings.stallBitModes, settings.openError};
+    faults = BusFaults{settings.failAfterWrites, settings.stallBitModes, settings.openError, settings.shareDir};
     std::uint8_t address = 2;
     for (const auto& kit : settings.kits) kits.push_back(std::make_unique<EmulatedKit>(kit, faults, address++));
     if (settings.tracePath == "stderr") {
@@ -191,7 +192,7 @@ int libusb_open(libusb_device* dev, libusb_device_handle** dev_handle) {
   const int result = dev->kit->Open();
   Trace("%s open -> %d", dev->kit->Serial().c_str(), result);
   if (result != LIBUSB_SUCCESS) return result;
-  *dev_handle = new libusb_device_handle{libusb_ref_device(dev), false};
+  *dev_handle = new libusb_device_handle{libusb_ref_device(dev), false, dev->kit->NewClaim()};
   return LIBUSB_SUCCESS;
 }
 
@@ -204,7 +205,7 @@ void libusb_close(libusb_device_handle* dev_handle) {
 
 int libusb_kernel_driver_active(libusb_device_handle* dev_handle, int interface_number) {
   if (dev_handle == nullptr || interface_number != 0) return LIBUSB_ERROR_INVALID_PARAM;
-  return dev_handle->claimed ? 0 : 1;
+  return !dev_handle->claimed && dev_handle->device->kit->KernelDriverBound() ? 1 : 0;
 }
 
 int libusb_detach_kernel_driver(libusb_device_handle* dev_handle, int interface_number) {
@@ -242,7 +243,7 @@ int libusb_set_configuration(libusb_device_handle* dev_handle, int configuration
 
 int libusb_claim_interface(libusb_device_handle* dev_handle, int interface_number) {
   if (dev_handle == nullptr) return LIBUSB_ERROR_INVALID_PARAM;
-  const int result = dev_handle->device->kit->ClaimInterface(interface_number);
+  const int result = dev_handle->device->kit->ClaimInterface(interface_number, *dev_handle->claim);
   Trace("%s claim interface %d -> %d", SerialOf(dev_handle), interface_number, result);
   if (result == LIBUSB_SUCCESS) dev_handle->claimed = true;
   return result;
@@ -253,6 +254,7 @@ int libusb_release_interface(libusb_device_handle* dev_handle, int interface_num
   Trace("%s release interface %d", SerialOf(dev_handle), interface_number);
   if (interface_number != 0 || !dev_handle->claimed) return LIBUSB_ERROR_NOT_FOUND;
   dev_handle->claimed = false;
+  dev_handle->claim->Release();
   return dev_handle->device->kit->Unplugged() ? LIBUSB_ERROR_NO_DEVICE : LIBUSB_SUCCESS;
 }
 

@@ -1,11 +1,13 @@
 // How the Windows panel ends and what it paints with: Enter, Escape, the
-// close box and the rest each end it once, with the link shut down once
-// when the window has gone; the colour requests are answered with one
-// native brush per colour, freed with the window; the wait cursor covers
-// the chip operations.
+// close box, the end of the Windows session (also over a message box, and
+// in the modal loop quillon.exe runs) and the rest each end it once, with
+// the link shut down once when the window has gone; the colour requests
+// are answered with one native brush per colour, freed with the window;
+// the wait cursor covers the chip operations.
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,45 @@ TEST_F(WinClosing, EachWayToCloseEndsTheWindowAndShutsTheLinkDownOnce) {
     EXPECT_EQ(kit->Counts().purges, 1);
     TearDown();
   }
+}
+
+// What the timer below works the modal window with.
+WindowFixture* modalTest = nullptr;
+bool poweredBeforeTheEnd = false;
+LRESULT queryAnswer = 0;
+
+void CALLBACK EndTheSessionFromTheModalLoop(HWND, UINT, UINT_PTR timer, ::DWORD) {
+  HWND panel = modalTest->window->Window();
+  if (panel == nullptr) return;  // not up yet: the next tick
+  ::KillTimer(nullptr, timer);
+  ::SendMessageW(::GetDlgItem(panel, IDC_POWER_ON), BM_CLICK, 0, 0);
+  poweredBeforeTheEnd = modalTest->kit->Powered();
+  queryAnswer = ::SendMessageW(panel, WM_QUERYENDSESSION, 0, 0);
+  ::SendMessageW(panel, WM_ENDSESSION, TRUE, 0);
+}
+
+// quillon.exe runs its window modally: the end of the session, taken in
+// that loop, ends the window and its loop with the link shut down once.
+TEST_F(WinClosing, TheEndOfTheSessionEndsTheModalWindow) {
+  kit = std::make_unique<SimKit>(SimKitOptions{}, clock);
+  window = std::make_unique<win::PanelWindow>(*kit, clock);
+  window->showMessage = [this](HWND, const Message& message) { messages.push_back(message); };
+  window->endProcess = [this](int code) { exitCode = code; };
+  modalTest = this;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &EndTheSessionFromTheModalLoop);
+  ASSERT_NE(timer, 0u);
+  const INT_PTR result = window->DoModal();
+  modalTest = nullptr;
+  EXPECT_NE(result, -1);
+  EXPECT_EQ(window->Result(), IDCANCEL);
+  EXPECT_TRUE(poweredBeforeTheEnd);
+  EXPECT_NE(queryAnswer, 0) << "the panel held the session up";
+  EXPECT_FALSE(kit->Powered());
+  EXPECT_EQ(kit->Counts().purges, 1);
+  window.reset();
+  EXPECT_EQ(kit->Counts().purges, 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(exitCode, -1);
 }
 
 TEST_F(WinClosing, EnterReadsEveryControlIntoItsFieldFirst) {
@@ -183,6 +224,63 @@ TEST_F(WinWaitCursor, CoversEveryBusWriteOfAChipOperationAndEndsWithIt) {
     EXPECT_NE(::GetCursor(), ::LoadCursorW(nullptr, IDC_WAIT));
   }
   EXPECT_TRUE(messages.empty());
+}
+
+// Once armed, refuses every bit-mode change and pin read.
+class RefusingWhenArmed final : public Driver {
+ public:
+  explicit RefusingWhenArmed(Driver& inner) : inner_(inner) {}
+  bool armed = false;
+
+  std::string_view Name() const override { return inner_.Name(); }
+  DriverError LastError() const override { return inner_.LastError(); }
+  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
+  KitList ListKits() override { return inner_.ListKits(); }
+  void Finish() override { inner_.Finish(); }
+  LoadOutcome Load() override {
+    LoadOutcome outcome = inner_.Load();
+    auto setMode = outcome.entries.FT_SetBitMode;
+    outcome.entries.FT_SetBitMode = [this, setMode](FT_HANDLE handle, UCHAR mask, UCHAR mode) {
+      return armed ? FT_IO_ERROR : setMode(handle, mask, mode);
+    };
+    auto getMode = outcome.entries.FT_GetBitMode;
+    outcome.entries.FT_GetBitMode = [this, getMode](FT_HANDLE handle, UCHAR* pins) {
+      return armed ? FT_IO_ERROR : getMode(handle, pins);
+    };
+    return outcome;
+  }
+
+ private:
+  Driver& inner_;
+};
+
+// Windows ends the session while a message box is open over the panel:
+// the box's loop takes the end of the session, the link shuts down once
+// with the supply off, and no later message box is shown (none would be
+// answered; each would hold the log-off up).
+TEST_F(WinClosing, TheEndOfTheSessionDuringAMessageBoxShowsNoMoreAndShutsTheLinkDownOnce) {
+  std::unique_ptr<RefusingWhenArmed> refusing;
+  Start({}, [&](SimKit& simulated) -> Driver& {
+    refusing = std::make_unique<RefusingWhenArmed>(simulated);
+    return *refusing;
+  });
+  Click(IDC_POWER_ON);
+  ASSERT_TRUE(kit->Powered());
+  // Read Device then has two messages to show.
+  refusing->armed = true;
+  window->showMessage = [this](HWND owner, const Message& message) {
+    messages.push_back(message);
+    if (messages.size() > 1) return;
+    EXPECT_NE(::SendMessageW(owner, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the panel held the session up";
+    ::SendMessageW(owner, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  };
+  Click(IDC_READ_DEVICE);
+  EXPECT_FALSE(::IsWindow(dialog));
+  ASSERT_EQ(messages.size(), 1u) << "shown after the end: " << messages.back().text;
+  EXPECT_FALSE(kit->Powered());
+  EXPECT_EQ(kit->Counts().purges, 1);
+  window.reset();
+  EXPECT_EQ(kit->Counts().purges, 1);
 }
 
 }  // namespace

@@ -217,7 +217,12 @@ TEST_F(WinStartup, TheAboutBoxFromTheWindowMenu) {
     const Strings statics = about.Texts("Static");
     ASSERT_GE(statics.size(), 2u);
     EXPECT_EQ(statics[0], "Brindle Version 1.0");
+    EXPECT_EQ(statics[1], "© 2026 the Quillon developers, MIT");
     EXPECT_EQ(about.Texts("Button"), Strings{"OK"});
+    // Each text on one line in its box, none cut.
+    for (const ChildWindow& child : about.children) {
+      EXPECT_LE(child.textWidth, child.width) << child.text;
+    }
     EXPECT_TRUE(::IsWindow(dialog));  // the panel stays
   }
 }

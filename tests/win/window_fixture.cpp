@@ -25,11 +25,26 @@ ModalSeen* g_seen = nullptr;
 bool g_answered = false;
 UINT g_answer = VK_RETURN;
 
+// How wide the text is in the font the control draws it with.
+int TextWidth(HWND control, const std::string& text) {
+  const std::wstring wide = win::Wide(text);
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return size.cx;
+}
+
 BOOL CALLBACK CollectChild(HWND child, LPARAM) {
   // A picture's text is the number of its resource, not words.
   const LONG type = ::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK;
   const bool picture = ClassOf(child) == "Static" && (type == SS_ICON || type == SS_BITMAP);
-  g_seen->children.push_back({ClassOf(child), picture ? std::string() : WindowText(child)});
+  const std::string text = picture ? std::string() : WindowText(child);
+  RECT area{};
+  ::GetClientRect(child, &area);
+  g_seen->children.push_back({ClassOf(child), text, TextWidth(child, text), area.right});
   return TRUE;
 }
 

@@ -26,6 +26,8 @@ namespace quillon::test {
 struct ChildWindow {
   std::string className;
   std::string text;
+  int textWidth = 0;  // the text on one line in the control's font, in pixels
+  int width = 0;      // the control's client area
 };
 
 // What a modal window (the About box, a message box) showed.

@@ -10,9 +10,10 @@ build_dir="$(realpath -m "${QUILLON_WINDOWS_BUILD_DIR:-build-windows}")"
 # What the steps need, installed once: the cross compiler, Wine and
 # GoogleTest's sources; Qt 6 of the build machine for the small tool that
 # draws the panel's icon and picture; Xvfb, xdotool and ImageMagick for
-# the panel under a real X server; NSIS for the installer.
+# the panel under a real X server; NSIS for the installer; Wine's own fonts
+# (fonts-wine: "MS Sans Serif" of the right widths, "Tahoma").
 bash scripts/install-packages.sh cmake pkg-config mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 googletest \
-  nlohmann-json3-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core xvfb xdotool imagemagick nsis
+  nlohmann-json3-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-wine xvfb xdotool imagemagick nsis
 
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64="$(command -v wine64 || command -v wine)"
@@ -57,6 +58,23 @@ if ! "$runner" reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | 
   "$runner" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   windows_start_wine
 fi
+
+# The dialogs' font, "MS Sans Serif" 8, drawn with Wine's own "MS Sans
+# Serif" (fonts-wine's sserife.fon, the widths of Windows' font), and the
+# installer's "Tahoma" with Wine's Tahoma; without them Wine draws both
+# with DejaVu Sans, wider, which cuts the panel's texts. Wine reads them
+# from the prefix's Fonts folder; "Microsoft Sans Serif" is drawn with
+# "MS Sans Serif" too. Takes the prefix and the command that runs a
+# Windows program in it.
+windows_prefix_fonts() {
+  local prefix="$1"
+  shift
+  mkdir -p "$prefix/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/{sserife.fon,tahoma.ttf,tahomabd.ttf} "$prefix/drive_c/windows/Fonts/"
+  "$@" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v "Microsoft Sans Serif" /d "MS Sans Serif" /f >/dev/null 2>&1
+}
+windows_prefix_fonts "$WINEPREFIX" "$runner"
 
 # Unoptimised unless asked otherwise: a cold build then takes a quarter of
 # the time, and no test here is timed.

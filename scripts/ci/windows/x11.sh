@@ -35,3 +35,4 @@ WINEPREFIX="$x11_prefix" "$wineserver" -p </dev/null >/dev/null 2>&1
 windows_cleanup+=('WINEPREFIX="$x11_prefix" "$wineserver" -k 2>/dev/null; WINEPREFIX="$x11_prefix" "$wineserver" -w'
                   "kill $xvfb_pid 2>/dev/null")
 wine_x11 wineboot --init </dev/null >/dev/null 2>&1
+windows_prefix_fonts "$x11_prefix" wine_x11

@@ -1,4 +1,4 @@
-#include "chip/printable_text.h"
+#include "link/printable_text.h"
 
 #include <cstdint>
 #include <cstdio>
