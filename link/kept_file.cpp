@@ -250,6 +250,8 @@ bool KeptFile::Publish() {
   // A file system that renamed it closed: open again at its end.
   if (file_.fd < 0) {
     if (const int code = OpenToAppend(target_, file_.fd); code != 0) return Fail(code);
+  } else if (const int code = ShareForReading(file_); code != 0) {
+    return Fail(code);
   }
   SyncFolderOf(target_);
   return true;

@@ -249,10 +249,25 @@ int OpenInPlace(const std::string& path, int& fd) {
 }
 
 int OpenToAppend(const std::string& path, int& fd) {
-  fd = ::_open(path.c_str(), _O_WRONLY | _O_BINARY);
-  if (fd < 0) return errno;
+  // Others may read it as it grows (a reader that does not share deletion
+  // is refused by a handle that may delete), but not write or remove it.
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(::GetLastError());
+  fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    return EMFILE;
+  }
   ::_lseeki64(fd, 0, SEEK_END);
   return 0;
+}
+
+int ShareForReading(NewFile& file) {
+  // The handle that made and renamed it shares nothing; one without the
+  // right to delete lets readers in.
+  if (const int code = CloseFile(file.fd); code != 0) return code;
+  return OpenToAppend(file.path, file.fd);
 }
 
 long WindowsFullPathLength(const std::string& path) {
@@ -402,6 +417,8 @@ int OpenToAppend(const std::string& path, int& fd) {
   fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
   return fd < 0 ? errno : 0;
 }
+
+int ShareForReading(NewFile&) { return 0; }
 
 long WindowsFullPathLength(const std::string&) { return -1; }
 

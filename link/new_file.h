@@ -62,6 +62,10 @@ int OpenInPlace(const std::string& path, int& fd);
 // Opens a file to go on writing at its end.
 int OpenToAppend(const std::string& path, int& fd);
 
+// A file renamed to its own name and written on (a trace): Windows lets
+// other programs read it from now on.
+int ShareForReading(NewFile& file);
+
 // This process's ID, as new files are named.
 long ProcessId();
 

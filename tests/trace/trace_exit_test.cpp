@@ -62,8 +62,10 @@ TEST(TraceAfterAFailedWrite, IsCompleteAndClosingStampsItsEnd) {
     EXPECT_EQ(driver.calls.size(), calls);
     // The file is whole now, before the session or the process ends.
     const VcdFile now = ParseVcd(ReadWholeFile(path));
-    EXPECT_EQ(now.error, "");
-    EXPECT_EQ(StepsOf(now).back().call, "");
+    ASSERT_EQ(now.error, "");
+    const std::vector<TraceStep> stepsNow = StepsOf(now);
+    ASSERT_FALSE(stepsNow.empty());
+    EXPECT_EQ(stepsNow.back().call, "");
   }
 
   const VcdFile file = ParseVcd(ReadWholeFile(path));
