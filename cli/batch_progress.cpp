@@ -15,7 +15,7 @@ namespace quillon::cli {
 namespace {
 
 // A line for the terminal never holds a line break: the layout would slip.
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLineOf(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // A line longer than the terminal is wide would wrap and slip too.
 std::size_t Columns([[maybe_unused]] std::FILE* out) {
@@ -86,7 +86,7 @@ void BatchProgress::Redraw(std::size_t kit) {
   } else {
     // Up to the kit's line, clear it, write it, and back below the last line.
     const std::size_t up = serials_.size() - kit;
-    std::string line = FirstLine(Line(kit));
+    std::string line = FirstLineOf(Line(kit));
     if (const std::size_t columns = Columns(out_); line.size() >= columns) line.resize(columns - 1);
     Put("\033[" + std::to_string(up) + "A\r\033[2K" + line + "\033[" + std::to_string(up) + "B\r");
   }
@@ -104,7 +104,7 @@ void BatchProgress::Message(std::size_t kit, const std::string& text) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (kit >= serials_.size()) return;
   if (terminal_) {
-    states_[kit] = FirstLine(text);
+    states_[kit] = FirstLineOf(text);
     Redraw(kit);
   } else {
     Put(serials_[kit] + ": " + text + "\n");

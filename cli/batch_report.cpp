@@ -45,7 +45,7 @@ Json Registers(const RegisterValues& values) {
   return doc;
 }
 
-std::string Seconds(double seconds) {
+std::string SecondsField(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", seconds);
   return text;
@@ -94,7 +94,7 @@ std::string FormatJsonLine(const KitRecord& r) {
   doc["exit_code"] = r.exitCode;
   doc["failed_step"] = Text(r.failedStep);
   doc["error"] = Text(r.error);
-  doc["seconds"] = Json::parse(Seconds(r.seconds));
+  doc["seconds"] = Json::parse(SecondsField(r.seconds));
   doc["time"] = Text(r.time);
   doc["version"] = Text(r.version);
   doc["settings_file"] = Text(r.settingsFile);
@@ -124,7 +124,7 @@ std::string FormatCsvLine(const KitRecord& r) {
   fields.push_back(std::to_string(r.exitCode));
   fields.push_back(CsvText(r.failedStep));
   fields.push_back(CsvText(r.error));
-  fields.push_back(Seconds(r.seconds));
+  fields.push_back(SecondsField(r.seconds));
   fields.push_back(CsvText(r.time));
   fields.push_back(CsvText(r.version));
   fields.push_back(CsvText(r.settingsFile));

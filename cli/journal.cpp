@@ -7,13 +7,13 @@
 namespace quillon::cli {
 namespace {
 
-std::string Hex(int byte) {
+std::string HexByte(int byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte & 0xFF);
   return text;
 }
 
-std::string Outcome(const OperationNote& note) {
+std::string OutcomeWords(const OperationNote& note) {
   switch (note.result) {
     case Result::Done: return "done";
     case Result::BusRefused: return "the kit refused " + std::to_string(note.refusedCalls) + " bus call(s)";
@@ -55,9 +55,9 @@ void Journal::Detail(const std::string& kit, const std::string& text) {
 void Journal::Record(const std::string& kit, const std::string& text) { Log(kit, text); }
 
 std::string OperationLine(const OperationNote& note, long busCalls) {
-  std::string line = note.what + ": " + Outcome(note);
+  std::string line = note.what + ": " + OutcomeWords(note);
   if (note.read) {
-    line += ", " + Hex(note.read->byte) + " (" + std::to_string(note.read->reads) +
+    line += ", " + HexByte(note.read->byte) + " (" + std::to_string(note.read->reads) +
             (note.read->agreed ? " reads, the last two alike)" : " reads, no two in a row alike)");
   }
   if (busCalls >= 0) line += ", " + std::to_string(busCalls) + " bus calls";

@@ -67,7 +67,7 @@ StepReport WithoutValues(const StepReport& report) {
   return failed;
 }
 
-std::string Seconds(double seconds) {
+std::string SecondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", seconds);
   return text;
@@ -339,7 +339,7 @@ StepReport StepRunner::KeepRunning(const RunStep& step) {
     return report;
   }
   report.exitCode = stop.exitCode;
-  report.error = stop.cause + " after " + Seconds(seconds) + " of '" + DescribeStep(step) + "'";
+  report.error = stop.cause + " after " + SecondsText(seconds) + " of '" + DescribeStep(step) + "'";
   return report;
 }
 

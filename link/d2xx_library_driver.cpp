@@ -19,7 +19,7 @@ namespace {
 
 #if defined(_WIN32)
 // The file name is UTF-8; Windows takes it as UTF-16.
-std::wstring Wide(const std::string& text) {
+std::wstring Utf8Wide(const std::string& text) {
   const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
@@ -30,7 +30,7 @@ std::wstring Wide(const std::string& text) {
 // the current folder or on PATH is never loaded.
 void* OpenLibrary(const std::string& name) {
   return reinterpret_cast<void*>(::LoadLibraryExW(
-      Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+      Utf8Wide(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
 }
 void* FindSymbol(void* library, const char* name) {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/file_names.h"
+#include "link/new_file.h"
 #include "link/printable_text.h"
 
 #if defined(_WIN32)
@@ -21,22 +22,12 @@
 namespace quillon {
 namespace {
 
-std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
-
 #if defined(_WIN32)
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
 
 // The mutex's name: the file's full path in lower case (Windows' file
 // names ignore case), hashed (FNV-1a, 64 bits) to fit a name.
 std::wstring MutexName(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = WidePath(path);
   std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
   full.resize(::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
   if (full.empty()) full = wide;
@@ -50,13 +41,13 @@ std::wstring MutexName(const std::string& path) {
 #else
 
 // Tries before giving up on a file that is replaced again and again.
-constexpr int kAttempts = 20;
+constexpr int kLockAttempts = 20;
 
 std::string Reason(const std::string& path, int code) {
   if (code == ENOENT) {
-    return "cannot write " + Quoted(path) + ": the folder " + Quoted(FolderForMessage(path)) + " does not exist";
+    return "cannot write " + QuotedText(path) + ": the folder " + QuotedText(FolderForMessage(path)) + " does not exist";
   }
-  return "cannot lock " + Quoted(path) + ": " + std::strerror(code);
+  return "cannot lock " + QuotedText(path) + ": " + std::strerror(code);
 }
 
 #endif
@@ -74,7 +65,7 @@ FileLock::Taken FileLock::Take(const std::string& path, std::unique_ptr<FileLock
   if (IsWindowsDeviceName(path)) return Taken::Held;
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
   if (mutex == nullptr) {
-    error = "cannot lock " + Quoted(path) + ": Windows error " + std::to_string(::GetLastError());
+    error = "cannot lock " + QuotedText(path) + ": Windows error " + std::to_string(::GetLastError());
     return Taken::Failed;
   }
   const DWORD waited = ::WaitForSingleObject(mutex, 0);
@@ -95,7 +86,7 @@ FileLock::~FileLock() {
 
 FileLock::Taken FileLock::Take(const std::string& path, std::unique_ptr<FileLock>& lock, std::string& error) {
   lock.reset();
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     // A file the user may only read is still locked (flock needs no write access).
     if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -19,17 +19,15 @@
 namespace quillon {
 namespace {
 
-std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
-
 FileFailure FailureOf(const std::string& path, int code, std::string reason) {
-  return FileFailure{code, reason, "cannot write " + Quoted(path) + ": " + reason};
+  return FileFailure{code, reason, "cannot write " + QuotedText(path) + ": " + reason};
 }
 FileFailure FailureOf(const std::string& path, int code) { return FailureOf(path, code, std::strerror(code)); }
 
 // A new file that cannot be made: a missing folder is named as such.
 FileFailure NewFileFailure(const std::string& path, const std::string& target, int code) {
   if (code == ENOENT) {
-    return FailureOf(path, code, "the folder " + Quoted(FolderForMessage(target)) + " does not exist");
+    return FailureOf(path, code, "the folder " + QuotedText(FolderForMessage(target)) + " does not exist");
   }
   return FailureOf(path, code);
 }
@@ -177,7 +175,7 @@ KeptFile::~KeptFile() {
 bool KeptFile::Fail(FileFailure failure) {
   if (failure_.text.empty()) {
     failure_ = std::move(failure);
-    if (!inPlace_ && !newName_ && !published_) failure_.text += " (" + Quoted(path_) + " is left as it was)";
+    if (!inPlace_ && !newName_ && !published_) failure_.text += " (" + QuotedText(path_) + " is left as it was)";
   }
   // A FIFO's reader sees the end at once; a new file stays open until it
   // goes, and a published one (a trace) until it is cut back and closed.

@@ -51,17 +51,15 @@ int WriteWhole(int fd, std::string_view text) {
 
 #if defined(_WIN32)
 
-namespace {
-
-// Paths are text in the code page the narrow interfaces use (UTF-8 under
-// the programs' manifest).
-std::wstring Wide(const std::string& text) {
+std::wstring WidePath(const std::string& text) {
   if (text.empty()) return {};
   const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
   return wide;
 }
+
+namespace {
 
 std::string Narrow(const wchar_t* text) {
   const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -145,7 +143,7 @@ bool NotSupported(DWORD code) {
 }
 
 int Rename(NewFile& file, const std::string& to, bool replace) {
-  const std::wstring target = FullPath(Wide(to));
+  const std::wstring target = FullPath(WidePath(to));
   const HANDLE handle = HandleOf(file.fd);
   if (RenameHandle(handle, target, replace, true) || RenameHandle(handle, target, replace, false)) {
     file.path = to;
@@ -156,7 +154,7 @@ int Rename(NewFile& file, const std::string& to, bool replace) {
     // A file system that renames closed files only.
     CloseFile(file.fd);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (::MoveFileExW(Wide(file.path).c_str(), target.c_str(), flags)) {
+    if (::MoveFileExW(WidePath(file.path).c_str(), target.c_str(), flags)) {
       file.path = to;
       return 0;
     }
@@ -173,7 +171,7 @@ int CreateNewFile(const std::string& folder, const std::string& family, int, New
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::string name = folder + NewFileName(family, ProcessId(), attempt);
     // Shared with no one: while it is open no other program opens or deletes it.
-    const HANDLE handle = ::CreateFileW(Wide(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    const HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = ::GetLastError();
@@ -195,14 +193,14 @@ int CreateNewFile(const std::string& folder, const std::string& family, int, New
 std::vector<Leftover> LeftoversOf(const std::string& folder, const std::string& family, bool remove) {
   std::vector<Leftover> found;
   WIN32_FIND_DATAW entry{};
-  const HANDLE search = ::FindFirstFileW(Wide(folder + "." + family + ".*.new").c_str(), &entry);
+  const HANDLE search = ::FindFirstFileW(WidePath(folder + "." + family + ".*.new").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
     const std::string name = Narrow(entry.cFileName);
     if (!IsNewFileOf(name, family)) continue;
     const std::string path = folder + name;
     // Refused while its writer holds it open.
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+    const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) continue;
     LARGE_INTEGER size{};
@@ -237,7 +235,7 @@ void RemoveNewFile(NewFile& file) {
     DeleteByHandle(HandleOf(file.fd));
     CloseFile(file.fd);
   } else {
-    ::DeleteFileW(Wide(file.path).c_str());
+    ::DeleteFileW(WidePath(file.path).c_str());
   }
 }
 
@@ -251,7 +249,7 @@ int OpenInPlace(const std::string& path, int& fd) {
 int OpenToAppend(const std::string& path, int& fd) {
   // Others may read it as it grows (a reader that does not share deletion
   // is refused by a handle that may delete), but not write or remove it.
-  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(::GetLastError());
   fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -271,7 +269,7 @@ int ShareForReading(NewFile& file) {
 }
 
 long WindowsFullPathLength(const std::string& path) {
-  return static_cast<long>(FullPath(Wide(path)).size());
+  return static_cast<long>(FullPath(WidePath(path)).size());
 }
 
 #else

@@ -66,6 +66,12 @@ int OpenToAppend(const std::string& path, int& fd);
 // other programs read it from now on.
 int ShareForReading(NewFile& file);
 
+#if defined(_WIN32)
+// A path as the wide interfaces take it: the narrow text is in the code
+// page the narrow interfaces use (UTF-8 under the programs' manifest).
+std::wstring WidePath(const std::string& path);
+#endif
+
 // This process's ID, as new files are named.
 long ProcessId();
 

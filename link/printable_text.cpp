@@ -79,4 +79,6 @@ std::string PrintableText(std::string_view text) {
   return out;
 }
 
+std::string QuotedText(std::string_view text) { return "\"" + PrintableText(text) + "\""; }
+
 }  // namespace quillon

@@ -12,5 +12,7 @@
 namespace quillon {
 
 std::string PrintableText(std::string_view text);
+// The same between double quotes, as a path is shown in a message.
+std::string QuotedText(std::string_view text);
 
 }  // namespace quillon

@@ -41,7 +41,7 @@ MadeDriver MakeSim(const DriverSettings& settings) {
   return made;
 }
 
-constexpr std::array kRows = {
+constexpr std::array kDriverRows = {
     DriverRow{"d2xx", "FTDI's D2XX library (libftd2xx.so / Ftd2xx.dll)", &MakeD2xx},
     DriverRow{"libftdi", "the open libftdi1 driver", &MakeLibftdi},
     DriverRow{"sim", "a simulated kit, no board needed", &MakeSim},
@@ -49,10 +49,10 @@ constexpr std::array kRows = {
 
 }  // namespace
 
-std::span<const DriverRow> DriverTable() { return kRows; }
+std::span<const DriverRow> DriverTable() { return kDriverRows; }
 
 const DriverRow* FindDriver(std::string_view name) {
-  for (const DriverRow& row : kRows) {
+  for (const DriverRow& row : kDriverRows) {
     if (row.name == name) return &row;
   }
   return nullptr;
@@ -68,9 +68,9 @@ std::string_view DefaultDriverName() {
 
 std::string DriverNameList() {
   std::string list;
-  for (std::size_t i = 0; i < kRows.size(); ++i) {
-    if (i > 0) list += i + 1 == kRows.size() ? " or " : ", ";
-    list += kRows[i].name;
+  for (std::size_t i = 0; i < kDriverRows.size(); ++i) {
+    if (i > 0) list += i + 1 == kDriverRows.size() ? " or " : ", ";
+    list += kDriverRows[i].name;
   }
   return list;
 }

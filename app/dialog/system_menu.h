@@ -30,7 +30,7 @@ class SystemMenu {
   const std::vector<Item>& Items() const { return items_; }
 
  private:
-  void* native_;
+  [[maybe_unused]] void* native_;  // read on Windows only
   std::vector<Item> items_;
 };
 

@@ -1,0 +1,2 @@
+// Only here to compile the headers the test programs share.
+int main() { return 0; }
