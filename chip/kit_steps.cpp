@@ -24,6 +24,15 @@ std::string Hex(int byte) {
   return std::string("0x") + kDigits[(byte >> 4) & 0xF] + kDigits[byte & 0xF];
 }
 
+// What a configuration read back differs in from the byte programmed,
+// field by field as verify names it: "The chip differs in counter (the
+// chip holds none, not 1K)". Bit 7 tells the part and is never programmed.
+std::string ReadBackDifferences(std::uint8_t programmed, std::uint8_t readBack) {
+  WantedSettings wanted = WantedOf(SettingsOf(programmed, std::nullopt));
+  wanted.part.reset();
+  return "The chip differs in " + DifferencesText(Compare(wanted, SettingsOf(readBack, std::nullopt)));
+}
+
 }  // namespace
 
 bool SaidByTheFailure(const std::string& message) {
@@ -265,8 +274,8 @@ bool KitSteps::ProgramConfig(std::uint8_t byte, StepValues& values) {
   const bool differs = outcome.notices.CountOf(kVerifyFailedMessage) > 0;
   values.verified = !differs;
   if (!differs) return true;
-  values.failure = {StepFailureKind::VerifyFailed, std::string(kVerifyFailedMessage) + " (programmed " + Hex(byte) +
-                                                       ", read back " + Hex(values.config->byte) + ")"};
+  values.failure = {StepFailureKind::VerifyFailed,
+                    std::string(kVerifyFailedMessage) + " " + ReadBackDifferences(byte, values.config->byte)};
   return false;
 }
 

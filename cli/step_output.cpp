@@ -80,7 +80,8 @@ std::string FormatText(const StepReport& r) {
     add("mode", std::string(NameOf(r.config->mode)));
     add("power", std::string(NameOf(r.config->power)));
     add("trip", std::string(NameOf(r.config->trip)));
-    add("config", Hex(r.configByte));
+    // Bits 0-6, as programmed; the part is named above.
+    add("config", Hex(r.configByte & 0x7F));
   }
   if (r.trim) add("trim", std::to_string(*r.trim));
   if (r.trimSkipped) add("trim", "skipped");

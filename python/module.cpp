@@ -364,6 +364,7 @@ void DefineModule(py::module_& m) {
       .def_readonly("power", &ConfigValue::power, "'micro' or 'low'.")
       .def_readonly("trip", &ConfigValue::trip, "'standard' or 'low'.")
       .def_readonly("raw", &ConfigValue::raw, "The register's byte as read (bit 7: the part).")
+      .def_readonly("config", &ConfigValue::config, "Bits 0 to 6, as programmed; the part is 'part'.")
       .def_readonly("reads", &ConfigValue::reads, "How many reads it took until two agreed.")
       .def_readonly("programmed", &ConfigValue::programmed, "The byte written, for program(); else None.")
       .def_property_readonly("has_trim_capacitor", &ConfigValue::HasTrimCapacitor, "True on a ZT7410C.")

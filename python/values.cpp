@@ -39,6 +39,7 @@ ConfigValue ConfigOf(const StepResult& step) {
   value.power = NameOf(config.power);
   value.trip = NameOf(config.trip);
   value.raw = step.config->byte;
+  value.config = step.config->byte & 0x7F;
   value.reads = step.config->reads;
   if (step.programmed) value.programmed = *step.programmed;
   return value;
@@ -73,7 +74,7 @@ std::string Repr(const MessageValue& message) {
 std::string Repr(const ConfigValue& config) {
   return "Config(part=" + Quoted(config.part) + ", counter=" + Quoted(config.counter) + ", mode=" +
          Quoted(config.mode) + ", power=" + Quoted(config.power) + ", trip=" + Quoted(config.trip) +
-         ", raw=" + Hex(config.raw) + ")";
+         ", config=" + Hex(config.config) + ", raw=" + Hex(config.raw) + ")";
 }
 
 std::string Repr(const TrimValue& trim) { return "Trim(value=" + std::to_string(trim.value) + ")"; }

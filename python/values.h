@@ -31,7 +31,8 @@ struct ConfigValue : ResultValue {
   std::string mode;
   std::string power;
   std::string trip;
-  int raw = 0;
+  int raw = 0;     // the byte as read, bit 7 the part
+  int config = 0;  // bits 0-6, as programmed
   int reads = 0;
   std::optional<int> programmed;  // the byte written, from program()
 

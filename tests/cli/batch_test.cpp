@@ -73,7 +73,7 @@ TEST(Batch, AKitIsChosenBySerialOrIndex) {
         << choice.front();
   }
   const ProgramRun first = Sim({"read"});
-  EXPECT_EQ(first.out, "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x80\n");
+  EXPECT_EQ(first.out, "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x00\n");
 }
 
 TEST(Batch, AnUnknownSerialNamesTheKitsThere) {
@@ -164,7 +164,8 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
       EXPECT_EQ(record["programmed"], programmed);
       EXPECT_EQ(record["read_back"]["config"], 0x3F);
       EXPECT_EQ(record["verified"], false);
-      EXPECT_EQ(record["error"], "Read data not equal Program data! (programmed 0x3B, read back 0xBF)");
+      EXPECT_EQ(record["error"],
+                "Read data not equal Program data! The chip differs in counter (the chip holds none, not 1K)");
     } else {
       EXPECT_EQ(record["before"]["config"], 0x00);
       EXPECT_EQ(record["exit_code"], 0);
@@ -178,7 +179,8 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
   EXPECT_EQ(run.err,
             "quillonctl: QSIM0003: program: Error writing data to target. (sim: FT_Write failed (injected, call "
             "900), error 4)\n"
-            "quillonctl: QSIM0006: program: Read data not equal Program data! (programmed 0x3B, read back 0xBF)\n");
+            "quillonctl: QSIM0006: program: Read data not equal Program data! The chip differs in counter (the "
+            "chip holds none, not 1K)\n");
   // Not a terminal: a plain line for each change, the last one per kit
   // with what the chip holds, then the summary.
   EXPECT_NE(run.out.find("QSIM0001: done, verified: part=ZT7410C counter=1K mode=monostable power=low trip=low "
@@ -186,7 +188,8 @@ TEST_F(BatchReport, EightKitsOneUnpluggedOneNotVerifiedTheOthersProgrammed) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("QSIM0003: failed (program): Error writing data to target."), std::string::npos);
-  EXPECT_NE(run.out.find("QSIM0006: differs: Read data not equal Program data! (programmed 0x3B, read back 0xBF)"),
+  EXPECT_NE(run.out.find("QSIM0006: differs: Read data not equal Program data! The chip differs in counter (the "
+                         "chip holds none, not 1K)"),
             std::string::npos);
   EXPECT_TRUE(run.out.ends_with("\n8 kits: 6 verified, 1 differs, 1 failed; not verified: QSIM0003, QSIM0006\n"))
       << run.out;

@@ -96,10 +96,10 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
   EXPECT_TRUE(std::regex_match(fs::path(backup).filename().string(), std::regex(R"(QSIM0001-\d{8}-\d{6}\.json)")))
       << backup;
   EXPECT_EQ(program.out,
-            "backup: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85 trim=-7 saved=" +
+            "backup: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x05 trim=-7 saved=" +
                 backup +
                 "\n"
-                "program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x8B verified=yes\n"
+                "program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x0B verified=yes\n"
                 "trim: trim=12 verified=yes\n"
                 "run: the kit runs for 5s (Ctrl+C ends it early): supply on, Reset-B high, Trig-B high\n"
                 "run: ended after 5.0 s (supply on, Reset-B high, Trig-B high)\n");
@@ -111,7 +111,7 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
   const ProgramRun differs = Run({"verify", "--from", backup});
   EXPECT_EQ(differs.exitCode, 3);
   EXPECT_EQ(differs.out,
-            "verify: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x8B trim=12 verified=no "
+            "verify: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x0B trim=12 verified=no "
             "differs=counter,mode,trim\n");
   EXPECT_EQ(differs.err, "quillonctl: verify: the chip differs from \"" + backup +
                              "\" in counter (the chip holds 1K, not 100K), mode (the chip holds monostable, not "
@@ -124,7 +124,7 @@ TEST_F(BenchSession, BackupRunVerifyRestoreAndADryRunThatChangesNothing) {
   const ProgramRun verified = Run({"verify", "--from", backup});
   EXPECT_EQ(verified.exitCode, 0) << verified.err;
   EXPECT_EQ(verified.out,
-            "verify: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85 trim=-7 "
+            "verify: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x05 trim=-7 "
             "verified=yes\n");
   EXPECT_EQ(Backups().size(), 1u) << "program --from without --backup makes none";
 
@@ -200,7 +200,7 @@ const PartCase kPartCases[] = {
      kZt7410File,
      {"program", "--from", "{file}"},
      3,
-     "program: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85 differs=part\n",
+     "program: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x05 differs=part\n",
      "quillonctl: program: the settings file \"{file}\" is for a ZT7410 and the chip is a ZT7410C: programming cannot "
      "change the part, so nothing was written; the chip holds the file's configuration already\n",
      0x85,
@@ -230,7 +230,7 @@ const PartCase kPartCases[] = {
      kZt7410cFile,
      {"program", "--from", "{file}", "--config-only"},
      0,
-     "program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x8B verified=yes\n",
+     "program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x0B verified=yes\n",
      "",
      0x8B,
      120},
@@ -261,7 +261,7 @@ const PartCase kPartCases[] = {
      kZt7410File,
      {"verify", "--from", "{file}"},
      3,
-     "verify: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85 verified=no "
+     "verify: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x05 verified=no "
      "differs=part\n",
      "quillonctl: verify: the chip differs from \"{file}\" in part (the chip holds ZT7410C, not ZT7410); programming "
      "cannot change the part\n",
@@ -361,7 +361,7 @@ TEST_F(BenchSession, VerboseAndTheLogTellEachOperation) {
                       File("bench.log") + " read\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x80\n"
+  EXPECT_NE(text.find("read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x00\n"
                       "close the kit"),
             std::string::npos)
       << text;

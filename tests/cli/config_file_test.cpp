@@ -64,19 +64,19 @@ void PrintTo(const UseCase& c, std::ostream* os) { *os << c.name; }
 
 const UseCase kUseCases[] = {
     {"TheFileGivesTheDriver", kSim, {"--sim-no-wait", "--sim-config", "0x05", "read"}, 0,
-     "read: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x85\n", ""},
+     "read: part=ZT7410C counter=100K mode=astable power=micro trip=standard config=0x05\n", ""},
     {"TheCommandLineWinsOverTheFile", "[defaults]\ndriver = d2xx\n",
      {"--driver", "sim", "--sim-no-wait", "read"}, 0,
-     "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x80\n", ""},
+     "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x00\n", ""},
     {"NoConfigLeavesTheFileUnread", kSim, {"--no-config", "--sim-no-wait", "read"}, 2, "",
      "quillonctl: option '--sim-no-wait' applies to '--driver sim' only\n"
      "(quillonctl --help lists the steps and options)\n"},
     {"AnAliasOpensItsKit", kSim + "[aliases]\nbench3 = QSIM0003\n",
      {"--sim-no-wait", "--sim-kits", "4", "--sim-kit", "QSIM0003,config=0x2D", "--device", "bench3", "read"}, 0,
-     "read: part=ZT7410C counter=100K mode=monostable power=micro trip=low config=0xAD\n", ""},
+     "read: part=ZT7410C counter=100K mode=monostable power=micro trip=low config=0x2D\n", ""},
     {"ASerialNumberIsTakenAsItIs", kSim + "[aliases]\nbench3 = QSIM0003\n",
      {"--sim-no-wait", "--sim-kits", "4", "--sim-kit", "QSIM0002,config=0x2D", "--device", "QSIM0002", "read"}, 0,
-     "read: part=ZT7410C counter=100K mode=monostable power=micro trip=low config=0xAD\n", ""},
+     "read: part=ZT7410C counter=100K mode=monostable power=micro trip=low config=0x2D\n", ""},
     {"NoConfigTakesAnAliasForASerialNumber", kSim + "[aliases]\nbench3 = QSIM0003\n",
      {"--no-config", "--driver", "sim", "--sim-no-wait", "--sim-kits", "2", "--device", "bench3", "read"}, 1, "",
      "quillonctl: open: Error: Could not open a device\n"

@@ -71,13 +71,16 @@ void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 const StepCase kStepCases[] = {
     {"ReadSwitchesTheSupplyOnByItself", {"--sim-config", "0x2D", "read"},
-     "read: part=ZT7410C counter=100K mode=monostable power=micro trip=low config=0xAD\n"},
+     "read: part=ZT7410C counter=100K mode=monostable power=micro trip=low config=0x2D\n"},
+    // The ZT7410C reads 0xFF: config is bits 0 to 6, the part named beside it.
+    {"ReadGivesTheSevenBitsAndThePart", {"--sim-config", "0x7F", "read"},
+     "read: part=ZT7410C counter=none mode=monostable power=low trip=low config=0x7F\n"},
     {"ReadAPartWithoutTheCapacitor", {"--sim-part", "ZT7410", "--sim-config", "0x13", "read"},
      "read: part=ZT7410 counter=1K mode=astable power=low trip=standard config=0x13\n"},
     {"ProgramEveryField", {"program", "--counter", "1K", "--mode", "monostable", "--power", "low", "--trip", "low"},
-     "program: part=ZT7410C counter=1K mode=monostable power=low trip=low config=0xBB verified=yes\n"},
+     "program: part=ZT7410C counter=1K mode=monostable power=low trip=low config=0x3B verified=yes\n"},
     {"ProgramKeepsTheFieldsNotNamed", {"--sim-config", "0x2D", "program", "--counter", "1"},
-     "program: part=ZT7410C counter=1 mode=monostable power=micro trip=low config=0xA8 verified=yes\n"},
+     "program: part=ZT7410C counter=1 mode=monostable power=micro trip=low config=0x28 verified=yes\n"},
     {"TrimProgramsAndReadsBack", {"trim", "-12"}, "trim: trim=-12 verified=yes\n"},
     {"TrimRead", {"--sim-trim", "-40", "trim", "read"}, "trim read: trim=-40\n"},
     {"Power", {"power", "on", "power", "off"}, "power: on\npower: off\n"},
@@ -85,7 +88,7 @@ const StepCase kStepCases[] = {
     {"Trig", {"trig", "lo", "trig", "hi", "trig", "pulse"}, "trig: lo\ntrig: hi\ntrig: pulse\n"},
     {"SeveralStepsInOneSession", {"power", "on", "read", "trim", "12", "trim", "read"},
      "power: on\n"
-     "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x80\n"
+     "read: part=ZT7410C counter=1 mode=astable power=micro trip=standard config=0x00\n"
      "trim: trim=12 verified=yes\n"
      "trim read: trim=12\n"},
     {"QuietPrintsNothing", {"--quiet", "read", "trim", "5"}, ""},
@@ -112,7 +115,7 @@ TEST_F(Quillonctl, StepsLeaveTheirValuesInTheChip) {
   EXPECT_EQ(State()["trim_code"], 124);
   // The next call finds the same chip.
   EXPECT_EQ(Sim({"--sim-state", "{dir}/chip.json", "read", "trim", "read"}).out,
-            "read: part=ZT7410C counter=10K mode=astable power=micro trip=low config=0xA4\n"
+            "read: part=ZT7410C counter=10K mode=astable power=micro trip=low config=0x24\n"
             "trim read: trim=-3\n");
 }
 
@@ -151,7 +154,12 @@ const ExitCase kExitCases[] = {
     {"TraceCannotBeWritten", With(kSim, {"--trace", "/nonexistent-folder/bus.vcd", "read"}), 2,
      "quillonctl: Cannot write the trace file \"/nonexistent-folder/bus.vcd\": No such file or directory\n"},
     {"ReadBackDiffers", With(kSim, {"--sim-stuck", "0x08:0", "program", "--mode", "monostable"}), 3,
-     "quillonctl: program: Read data not equal Program data! (programmed 0x08, read back 0x80)\n"},
+     "quillonctl: program: Read data not equal Program data! The chip differs in mode (the chip holds astable, not "
+     "monostable)\n"},
+    {"ReadBackDiffersInTwoFields",
+     With(kSim, {"--sim-stuck", "0x18:0", "program", "--mode", "monostable", "--power", "low"}), 3,
+     "quillonctl: program: Read data not equal Program data! The chip differs in mode (the chip holds astable, not "
+     "monostable) and power (the chip holds micro, not low)\n"},
     {"TrimWithoutCapacitor", With(kSim, {"--sim-part", "ZT7410", "trim", "12"}), 4,
      "quillonctl: trim: Device has no 'C' suffix for internal CAP.\n"},
     {"TrimReadWithoutCapacitor", With(kSim, {"--sim-part", "ZT7410", "trim", "read"}), 4,
@@ -232,7 +240,7 @@ TEST_F(Quillonctl, SettingsTravelFromOneChipToAnother) {
   const ProgramRun program = Sim({"--sim-state", "{dir}/b.json", "program", "--from", "{dir}/settings.json"});
   EXPECT_EQ(program.exitCode, 0) << program.err;
   EXPECT_EQ(program.out,
-            "program: part=ZT7410C counter=100K mode=monostable power=low trip=standard config=0x9D trim=-12 "
+            "program: part=ZT7410C counter=100K mode=monostable power=low trip=standard config=0x1D trim=-12 "
             "verified=yes\n");
   const Args readBoth = {"--json", "read", "trim", "read"};
   EXPECT_EQ(Sim(With({"--sim-state", "{dir}/b.json"}, readBoth)).out,

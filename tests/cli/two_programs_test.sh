@@ -81,7 +81,7 @@ status=0
 wait "$first" || status=$?
 first=""
 [ "$status" -eq 0 ] || fail "the first ended with exit $status: $(cat "$work/first.err")"
-expected="program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x8B verified=yes
+expected="program: part=ZT7410C counter=1K mode=monostable power=micro trip=standard config=0x0B verified=yes
 run: the kit runs until Ctrl+C: supply on, Reset-B high, Trig-B high"
 [ "$(head -2 "$work/first.out")" = "$expected" ] || fail "the first printed: $(cat "$work/first.out")"
 grep -q '^run: ended by SIGINT after ' "$work/first.out" || fail "the first's run: $(cat "$work/first.out")"

@@ -205,10 +205,10 @@ def test_a_read_back_that_differs(open_kit):
     with pytest.raises(quillon.VerifyError) as raised:
         kit.program(counter="1", mode="astable", power="micro", trip="standard")
     error = raised.value
-    assert str(error) == "Read data not equal Program data! (programmed 0x00, read back 0x84)"
+    assert str(error) == "Read data not equal Program data! The chip differs in counter (the chip holds 10K, not 1)"
     assert [m.text for m in error.messages] == ["Read data not equal Program data!"]
     assert error.programmed == 0x00
-    assert (error.read_back.raw, error.read_back.counter) == (0x84, "10K")
+    assert (error.read_back.raw, error.read_back.config, error.read_back.counter) == (0x84, 0x04, "10K")
 
 
 def test_a_read_back_that_differs_from_a_settings_file(open_kit, tmp_path):
@@ -218,7 +218,7 @@ def test_a_read_back_that_differs_from_a_settings_file(open_kit, tmp_path):
     kit = open_kit(sim={"stuck": "0x04:0x04"})
     with pytest.raises(quillon.VerifyError) as raised:
         kit.program_from(path)
-    assert str(raised.value) == "Read data not equal Program data! (programmed 0x00, read back 0x84)"
+    assert str(raised.value) == "Read data not equal Program data! The chip differs in counter (the chip holds 10K, not 1)"
     assert kit.sim_state().trim == 0  # the trim was not written after a configuration that failed
 
 

@@ -20,7 +20,13 @@ def test_read_decodes_the_configuration_and_switches_the_supply_on(open_kit):
     assert config.reads == 2 and config.programmed is None
     assert config.messages == [] and config.refused_calls == 0 and config.ok
     assert repr(config) == (
-        "Config(part='ZT7410C', counter='100', mode='monostable', power='low', trip='low', raw=0xba)")
+        "Config(part='ZT7410C', counter='100', mode='monostable', power='low', trip='low', config=0x3a, raw=0xba)")
+
+
+@pytest.mark.parametrize("part, raw", [("ZT7410C", 0xBA), ("ZT7410", 0x3A)])
+def test_config_is_the_seven_bits_and_raw_the_byte_with_the_part(open_kit, part, raw):
+    config = open_kit(sim={"part": part, "config": 0x3A}).read()
+    assert (config.part, config.config, config.raw) == (part, 0x3A, raw)
 
 
 def test_a_zt7410_reads_as_one_without_the_trim_capacitor(open_kit):

@@ -76,7 +76,8 @@ def test_the_emulated_kit_gives_what_the_simulated_kit_gives(bus):
     with quillon.Kit("sim", sim_no_wait=True) as kit:
         sim = bench_steps(kit)
     assert usb == sim
-    assert usb[1] == "Config(part='ZT7410C', counter='10K', mode='monostable', power='low', trip='low', raw=0xbc)"
+    assert usb[1] == ("Config(part='ZT7410C', counter='10K', mode='monostable', power='low', trip='low', "
+                      "config=0x3c, raw=0xbc)")
     assert registers("EMU001") == (0xBE, 107)
 
 

@@ -14,7 +14,7 @@ if [ "$sim" != "$usb" ]; then
   exit 1
 fi
 case $usb in
-  *"config=0xBC verified=yes"*"trim read: trim=-20"*) ;;
+  *"config=0x3C verified=yes"*"trim read: trim=-20"*) ;;
   *) printf 'unexpected output:\n%s\n' "$usb"; exit 1 ;;
 esac
 

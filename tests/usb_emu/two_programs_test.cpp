@@ -74,7 +74,7 @@ TEST_P(TwoPrograms, ThePanelAsTheSecondFindsTheKitInUse) {
   around.stdoutPipe = true;
   StartedProgram first(QUILLONCTL, {"--driver", driverName, "program", "--counter", "1K", "run"}, around);
   EXPECT_EQ(first.ReadLine(),
-            "program: part=ZT7410C counter=1K mode=astable power=micro trip=standard config=0x83 verified=yes");
+            "program: part=ZT7410C counter=1K mode=astable power=micro trip=standard config=0x03 verified=yes");
   EXPECT_EQ(first.ReadLine(), "run: the kit runs until Ctrl+C: supply on, Reset-B high, Trig-B high");
 
   RecordingHost window;
