@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "link/forwarding_driver.h"
 #include "link/pin_driver.h"
 #include "tests/support/bus_chain.h"
 #include "tests/support/recording_driver.h"
@@ -229,14 +230,13 @@ TEST(TraceDriverLoad, PassesMissingEntryPointsAndLoadFailuresThrough) {
 }
 
 // Counts loads, so a test can tell that nothing reached the driver.
-class LoadCounter final : public Driver {
+class LoadCounter final : public ForwardingDriver {
  public:
-  std::string_view Name() const override { return "counter"; }
+  explicit LoadCounter(Driver& inner) : ForwardingDriver(inner) {}
   LoadOutcome Load() override {
     ++loads;
-    return inner.Load();
+    return ForwardingDriver::Load();
   }
-  RecordingDriver inner;
   int loads = 0;
 };
 
@@ -251,7 +251,8 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.label; }
 class TraceDriverCreate : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
-  LoadCounter driver;
+  RecordingDriver recording;
+  LoadCounter driver(recording);
   ManualClock clock;
   std::string error;
   EXPECT_EQ(TraceDriver::Create(driver, clock, GetParam().path, error), nullptr);
@@ -260,7 +261,7 @@ TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
     EXPECT_NE(error.find("\"" + GetParam().path + "\""), std::string::npos) << error;
   }
   EXPECT_EQ(driver.loads, 0);
-  EXPECT_TRUE(driver.inner.calls.empty());
+  EXPECT_TRUE(recording.calls.empty());
 }
 
 #if !defined(_WIN32)  // permissions and symbolic links as POSIX has them
