@@ -9,7 +9,7 @@ set(driver_table ${PROJECT_SOURCE_DIR}/options/driver_table.cpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver_table})
 
 # One row: DriverRow{"name", "description", &Make},
-set(row_pattern "^ *DriverRow\\{\"([a-z][a-z0-9_-]*)\", \"([^\"\\\\;]*)\", &[A-Za-z_][A-Za-z0-9_]*\\},$")
+set(row_pattern "^ *DriverRow\\{\"([a-z][a-z0-9_-]*)\", \"([^\"\\\\;]*)\", &[A-Za-z_][A-Za-z0-9_<>:]*\\},$")
 file(STRINGS ${driver_table} driver_rows REGEX "^ *DriverRow\\{")
 set(QUILLON_DRIVER_NAMES)
 set(driver_entries)
