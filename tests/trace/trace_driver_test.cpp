@@ -229,6 +229,33 @@ TEST(TraceDriverLoad, PassesMissingEntryPointsAndLoadFailuresThrough) {
   std::remove(path.c_str());
 }
 
+// Counts the calls of Finish that reach it.
+class FinishCounter final : public ForwardingDriver {
+ public:
+  explicit FinishCounter(Driver& inner) : ForwardingDriver(inner) {}
+  void Finish() override {
+    ++finished;
+    ForwardingDriver::Finish();
+  }
+  int finished = 0;
+};
+
+// The session's Finish seals the trace and still reaches the driver behind
+// it (a fault injector or counter there writes out what it keeps).
+TEST(TraceDriverFinish, SealsTheTraceAndReachesTheDriverItWraps) {
+  ManualClock clock;
+  std::string error;
+  const std::string path = TempTracePath();
+  RecordingDriver recording;
+  FinishCounter inner(recording);
+  auto trace = TraceDriver::Create(inner, clock, path, error);
+  ASSERT_TRUE(trace) << error;
+  trace->Finish();
+  EXPECT_EQ(inner.finished, 1);
+  trace.reset();
+  std::remove(path.c_str());
+}
+
 // Counts loads, so a test can tell that nothing reached the driver.
 class LoadCounter final : public ForwardingDriver {
  public:
