@@ -18,7 +18,7 @@ std::function<Result(Args...)> Counted(std::function<Result(Args...)> call, long
 }  // namespace
 
 LoadOutcome CountingDriver::Load() {
-  LoadOutcome outcome = inner_.Load();
+  LoadOutcome outcome = ForwardingDriver::Load();
   EntryPoints& e = outcome.entries;
   e.FT_Write = Counted(std::move(e.FT_Write), calls_);
   e.FT_Read = Counted(std::move(e.FT_Read), calls_);

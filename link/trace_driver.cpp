@@ -16,8 +16,22 @@ std::unique_ptr<TraceDriver> TraceDriver::Create(Driver& inner, const Clock& clo
                                                  std::string& error) {
   std::unique_ptr<VcdWriter> file = VcdWriter::Open(path, error);
   if (!file) return nullptr;
-  std::unique_ptr<TraceDriver> trace(new TraceDriver(inner, clock, std::move(file)));
-  const std::string comment = "driver " + std::string(inner.Name()) +
+  return WithHeader(std::unique_ptr<TraceDriver>(new TraceDriver(inner, clock, std::move(file))), error);
+}
+
+std::unique_ptr<TraceDriver> TraceDriver::Create(std::unique_ptr<Driver> inner, const Clock& clock,
+                                                 const std::string& path, std::string& error) {
+  if (!inner) {
+    error = "No driver to trace.";
+    return nullptr;
+  }
+  std::unique_ptr<VcdWriter> file = VcdWriter::Open(path, error);
+  if (!file) return nullptr;
+  return WithHeader(std::unique_ptr<TraceDriver>(new TraceDriver(std::move(inner), clock, std::move(file))), error);
+}
+
+std::unique_ptr<TraceDriver> TraceDriver::WithHeader(std::unique_ptr<TraceDriver> trace, std::string& error) {
+  const std::string comment = "driver " + std::string(trace->Inner().Name()) +
                               "; chip signals are the levels at the chip; write, bitmode, read and purge"
                               " toggle once per call, fail once per failed call";
   if (!trace->file_->WriteHeader("quillon", comment)) {
@@ -27,19 +41,17 @@ std::unique_ptr<TraceDriver> TraceDriver::Create(Driver& inner, const Clock& clo
   return trace;
 }
 
-std::unique_ptr<TraceDriver> TraceDriver::Create(std::unique_ptr<Driver> inner, const Clock& clock,
-                                                 const std::string& path, std::string& error) {
-  if (!inner) {
-    error = "No driver to trace.";
-    return nullptr;
-  }
-  std::unique_ptr<TraceDriver> trace = Create(*inner, clock, path, error);
-  if (trace) trace->owned_ = std::move(inner);
-  return trace;
+TraceDriver::TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdWriter> file)
+    : ForwardingDriver(inner), clock_(clock), file_(std::move(file)), origin_(clock.NowMicros()) {
+  DeclareSignals();
 }
 
-TraceDriver::TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdWriter> file)
-    : inner_(inner), clock_(clock), file_(std::move(file)), origin_(clock.NowMicros()) {
+TraceDriver::TraceDriver(std::unique_ptr<Driver> inner, const Clock& clock, std::unique_ptr<VcdWriter> file)
+    : ForwardingDriver(std::move(inner)), clock_(clock), file_(std::move(file)), origin_(clock.NowMicros()) {
+  DeclareSignals();
+}
+
+void TraceDriver::DeclareSignals() {
   VcdWriter& f = *file_;
   for (int i = 0; i < kBusLineCount; ++i) id_.chip[i] = f.Declare("chip", std::string(kBusLines[i].name), -1, 'x');
   for (int i = 0; i < 8; ++i) id_.bus[i] = f.Declare("bus", "bus", i, 'x');
@@ -53,6 +65,11 @@ TraceDriver::TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdW
 
 TraceDriver::~TraceDriver() {
   Seal();
+}
+
+void TraceDriver::Finish() {
+  Seal();
+  ForwardingDriver::Finish();
 }
 
 void TraceDriver::Seal() {
@@ -122,7 +139,7 @@ void TraceDriver::OnPurge(std::int64_t time, FT_STATUS status) {
 }
 
 LoadOutcome TraceDriver::Load() {
-  LoadOutcome outcome = inner_.Load();
+  LoadOutcome outcome = ForwardingDriver::Load();
   EntryPoints& e = outcome.entries;
   // The time is taken as the call is made, the step written once it returns.
   if (e.FT_Write) {

@@ -30,11 +30,12 @@
 #include "link/bus_lines.h"
 #include "link/clock.h"
 #include "link/driver.h"
+#include "link/forwarding_driver.h"
 #include "link/vcd_writer.h"
 
 namespace quillon {
 
-class TraceDriver final : public Driver {
+class TraceDriver final : public ForwardingDriver {
  public:
   // Opens the file and writes its header; touches neither the inner driver
   // nor the bus. Null and a message for the user when the file cannot be
@@ -48,13 +49,9 @@ class TraceDriver final : public Driver {
   TraceDriver(const TraceDriver&) = delete;
   TraceDriver& operator=(const TraceDriver&) = delete;
 
-  std::string_view Name() const override { return inner_.Name(); }
   // The inner driver's entry points; the four that reach the board are
   // wrapped, the rest pass through as they are (missing ones stay missing).
   LoadOutcome Load() override;
-  DriverError LastError() const override { return inner_.LastError(); }
-  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
-  KitList ListKits() override { return inner_.ListKits(); }
 
   // Why tracing stopped early (for example a full disk); empty while the
   // trace is being written. The bus goes on either way.
@@ -63,10 +60,14 @@ class TraceDriver final : public Driver {
   // Writes the end time stamp now (once: again only after new calls);
   // later calls are still recorded.
   void Seal();
-  void Finish() override { Seal(); }
+  // Seals the trace, then lets the inner driver write out what it keeps.
+  void Finish() override;
 
  private:
   TraceDriver(Driver& inner, const Clock& clock, std::unique_ptr<VcdWriter> file);
+  TraceDriver(std::unique_ptr<Driver> inner, const Clock& clock, std::unique_ptr<VcdWriter> file);
+  static std::unique_ptr<TraceDriver> WithHeader(std::unique_ptr<TraceDriver> trace, std::string& error);
+  void DeclareSignals();
 
   std::int64_t Stamp();
   void Commit(std::int64_t time, FT_STATUS status);
@@ -78,8 +79,6 @@ class TraceDriver final : public Driver {
   void OnGetBitMode(std::int64_t time, const UCHAR* value, FT_STATUS status);
   void OnPurge(std::int64_t time, FT_STATUS status);
 
-  std::unique_ptr<Driver> owned_;  // set when the trace owns its inner driver
-  Driver& inner_;
   const Clock& clock_;
   std::unique_ptr<VcdWriter> file_;
   std::int64_t origin_ = 0;  // clock time of the trace's time 0

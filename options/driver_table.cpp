@@ -22,6 +22,13 @@ MadeDriver Failed(std::string error) {
   return made;
 }
 
+// The row of a driver that needs no settings: &Plain<MakeItsDriver>, its
+// maker declared above the table when it lives in the driver's own file.
+template <std::unique_ptr<Driver> (*make)()>
+MadeDriver Plain(const DriverSettings&) {
+  return Made(make());
+}
+
 MadeDriver MakeD2xx(const DriverSettings&) {
   // The platform's library name, found by the loader's normal search
   // (LD_LIBRARY_PATH on Linux).
@@ -41,6 +48,8 @@ MadeDriver MakeSim(const DriverSettings& settings) {
   return made;
 }
 
+// One row a line, as cmake/driver_pages.cmake reads them for the manual
+// page and the completion: DriverRow{"name", "description", &Make},
 constexpr std::array kDriverRows = {
     DriverRow{"d2xx", "FTDI's D2XX library (libftd2xx.so / Ftd2xx.dll)", &MakeD2xx},
     DriverRow{"libftdi", "the open libftdi1 driver", &MakeLibftdi},

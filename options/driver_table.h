@@ -41,7 +41,7 @@ const DriverRow* FindDriver(std::string_view name);  // null for an unknown name
 // libftdi on Linux, the vendor's library on Windows.
 std::string_view DefaultDriverName();
 
-// "d2xx, libftdi or sim", for messages.
+// The table's names as "a, b or c", for messages.
 std::string DriverNameList();
 
 }  // namespace quillon

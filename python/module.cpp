@@ -14,9 +14,11 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "chip/config_register.h"
 #include "chip/trim_text.h"
+#include "options/driver_table.h"
 #include "options/option_ranges.h"
 #include "options/whole_number.h"
 #include "python/kit_arguments.h"
@@ -301,6 +303,17 @@ quillonctl uses. Calls that reach a kit release the GIL: one thread per kit
 drives several kits at once.
 )doc";
 
+// A docstring with "driver: " and the driver table's names (and the
+// default) between before and after. pybind11 keeps the pointer, so the
+// text lives as long as the module.
+const char* WithDrivers(const char* before, const char* after) {
+  static std::vector<std::unique_ptr<const std::string>> texts;
+  texts.push_back(std::make_unique<const std::string>(std::string(before) + "driver: " + DriverNameList() +
+                                                      " (" + std::string(DefaultDriverName()) +
+                                                      " by default on this system)" + after));
+  return texts.back()->c_str();
+}
+
 }  // namespace
 
 void DefineModule(py::module_& m) {
@@ -492,14 +505,15 @@ in the module reads the file.)doc");
       },
       py::arg("driver") = py::none(), py::kw_only(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
       py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("defaults") = py::none(),
-      R"doc(The kits the driver can reach now, in the order it opens them by index.
+      WithDrivers(R"doc(The kits the driver can reach now, in the order it opens them by index.
 
-driver: 'libftdi' (the default on Linux), 'd2xx' or 'sim'; the sim_...
+)doc",
+                  R"doc(; the sim_...
 arguments set up the simulated bench as for Kit(); defaults: as for Kit().
-Raises KitUnreachable when the driver cannot be made or cannot list kits.)doc");
+Raises KitUnreachable when the driver cannot be made or cannot list kits.)doc"));
 
   // The kit.
-  py::class_<PyKit> kit(m, "Kit", R"doc(A session with one kit.
+  py::class_<PyKit> kit(m, "Kit", WithDrivers(R"doc(A session with one kit.
 
     with quillon.Kit(driver="sim", sim_kits=8, serial="QSIM0003") as kit:
         kit.trim_program(-12)
@@ -508,7 +522,8 @@ Entering opens the kit and starts the link (KitUnreachable when it cannot);
 leaving switches the supply off and shuts the link down, also when the block
 ends with an exception. A Kit is one session: open it once.
 
-driver: 'libftdi' (the default on Linux), 'd2xx' or 'sim'.
+)doc",
+                                                               R"doc(.
 serial / index: which of the driver's kits (list_kits()); the first by default.
 trace: record every bus call to this file, a VCD waveform.
 sim_kits: N simulated kits, serial numbers QSIM0001 to QSIM000N.
@@ -523,7 +538,7 @@ sim_no_wait: the protocol's pauses take no real time (fast tests).
 strict: a bus call the kit refuses fails the step (KitUnreachable), as in
     quillonctl, instead of being reported on the step's result.
 defaults: quillonctl's configuration file (load_defaults()): its driver when
-    none is given, its aliases for serial.)doc");
+    none is given, its aliases for serial.)doc"));
   kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
                       std::optional<std::filesystem::path> trace, const py::object& simKits, const py::object& sim,
                       const py::object& simKit, const py::object& simLatencyUs, bool simNoWait, bool strict,

@@ -122,10 +122,10 @@ EntryPoints FaultInjector::Wrap(EntryPoints inner) {
 }
 
 FaultDriver::FaultDriver(Driver& inner, FaultPlan plan)
-    : inner_(inner), injector_(plan), name_(std::string(inner.Name()) + "+faults") {}
+    : ForwardingDriver(inner), injector_(plan), name_(std::string(inner.Name()) + "+faults") {}
 
 LoadOutcome FaultDriver::Load() {
-  LoadOutcome outcome = inner_.Load();
+  LoadOutcome outcome = ForwardingDriver::Load();
   if (outcome.library == nullptr) return outcome;
   outcome.entries = injector_.Wrap(std::move(outcome.entries));
   return outcome;
@@ -133,12 +133,12 @@ LoadOutcome FaultDriver::Load() {
 
 std::string FaultDriver::DescribeOpenFailure(FT_STATUS status) const {
   if (injector_.LastInjected()) return Driver::DescribeOpenFailure(status);
-  return inner_.DescribeOpenFailure(status);
+  return ForwardingDriver::DescribeOpenFailure(status);
 }
 
 DriverError FaultDriver::LastError() const {
   if (injector_.LastInjected()) return *injector_.LastInjected();
-  return inner_.LastError();
+  return ForwardingDriver::LastError();
 }
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "link/driver.h"
+#include "link/forwarding_driver.h"
 
 namespace quillon {
 
@@ -73,7 +74,7 @@ class FaultInjector {
   std::optional<DriverError> lastInjected_;
 };
 
-class FaultDriver final : public Driver {
+class FaultDriver final : public ForwardingDriver {
  public:
   FaultDriver(Driver& inner, FaultPlan plan);
 
@@ -82,13 +83,10 @@ class FaultDriver final : public Driver {
   DriverError LastError() const override;
   // An injected failure speaks for itself; otherwise the inner driver does.
   std::string DescribeOpenFailure(FT_STATUS status) const override;
-  void Finish() override { inner_.Finish(); }
-  KitList ListKits() override { return inner_.ListKits(); }
 
   const FaultInjector& Faults() const { return injector_; }
 
  private:
-  Driver& inner_;
   FaultInjector injector_;
   std::string name_;
 };

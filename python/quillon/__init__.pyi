@@ -6,7 +6,8 @@ from typing import Iterable, Literal, Mapping, Optional, Type, Union
 
 __version__: str
 
-_Driver = Literal["libftdi", "d2xx", "sim"]
+# A driver by its name in the driver table, as quillonctl --help lists them.
+_Driver = str
 _Counter = Literal["1", "10", "100", "1K", "10K", "100K", "1M"]
 _Mode = Literal["astable", "monostable"]
 _Power = Literal["micro", "low"]

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "chip/kit.h"
+#include "link/forwarding_driver.h"
 #include "sim/fault_driver.h"
 #include "sim/sim_kit.h"
 
@@ -52,15 +53,12 @@ std::string Hex(unsigned value) {
 
 // Wraps a driver and notes every entry-point call with what it carried and
 // whether it failed: W<byte>, M<mask><mode>, G<lines>, P<mask>, O<index>.
-class LoggingDriver final : public Driver {
+class LoggingDriver final : public ForwardingDriver {
  public:
-  LoggingDriver(Driver& inner, std::vector<std::string>& log) : inner_(inner), log_(log) {}
-  std::string_view Name() const override { return inner_.Name(); }
-  DriverError LastError() const override { return inner_.LastError(); }
-  KitList ListKits() override { return inner_.ListKits(); }
+  LoggingDriver(Driver& inner, std::vector<std::string>& log) : ForwardingDriver(inner), log_(log) {}
 
   LoadOutcome Load() override {
-    LoadOutcome outcome = inner_.Load();
+    LoadOutcome outcome = ForwardingDriver::Load();
     EntryPoints& e = outcome.entries;
     e.FT_Write = [this, f = e.FT_Write](FT_HANDLE h, void* buffer, DWORD length, DWORD* written) {
       const FT_STATUS s = f(h, buffer, length, written);
@@ -92,7 +90,6 @@ class LoggingDriver final : public Driver {
 
  private:
   void Note(std::string call, FT_STATUS status) { log_.push_back(status == FT_OK ? call : call + "!"); }
-  Driver& inner_;
   std::vector<std::string>& log_;
 };
 

@@ -42,7 +42,7 @@ offers "my chip.json|my other chip.json|" quillonctl --log "my"
 
 # '=' a word break (bash's default): "--driver", "=", then the value.
 offers "sim|" quillonctl --driver = s
-offers "libftdi|d2xx|sim|" quillonctl --driver =
+offers "astable|monostable|" quillonctl --mode =
 # Without it: the option and its value in one word.
 offers "--driver=sim|" quillonctl --driver=s
 offers "--counter=1K|" quillonctl program --counter=1K

@@ -88,13 +88,16 @@ TEST(CliDocs, TheExampleConfigurationFilesAreValid) {
   }
 }
 
-// The schemas of the machine-readable outputs name every driver of the table.
-TEST(CliDocs, SchemasNameEveryDriverOfTheTable) {
+// The schemas of the machine-readable outputs take every driver of the
+// table by the rule of its names, without a list of their own.
+TEST(CliDocs, SchemasAcceptEveryDriverOfTheTable) {
   const auto definitions = nlohmann::json::parse(quillon::test::FileText(QUILLON_SCHEMAS "/definitions.schema.json"));
-  std::set<std::string> schema, table;
-  for (const auto& name : definitions["$defs"]["driver"]["enum"]) schema.insert(name.get<std::string>());
-  for (const DriverRow& row : DriverTable()) table.insert(std::string(row.name));
-  EXPECT_EQ(schema, table);
+  const auto& driver = definitions["$defs"]["driver"];
+  EXPECT_FALSE(driver.contains("enum")) << driver.dump();
+  ASSERT_TRUE(driver.contains("pattern")) << driver.dump();
+  const std::regex rule(driver["pattern"].get<std::string>());
+  for (const DriverRow& row : DriverTable()) EXPECT_TRUE(std::regex_search(std::string(row.name), rule)) << row.name;
+  for (const char* other : {"", "D2XX", "sim kit", "-sim"}) EXPECT_FALSE(std::regex_search(std::string(other), rule)) << other;
 }
 
 // The manual page's --driver entry names every driver of the table, and

@@ -27,6 +27,7 @@
 
 #include "link/clock.h"
 #include "link/d2xx_types.h"
+#include "link/forwarding_driver.h"
 #include "sim/sim_kit.h"
 #include "tests/fake_d2xx/fake_export.h"
 #include "tests/support/call_log.h"
@@ -45,14 +46,12 @@ const char* ShareFolder() {
 }
 
 // The simulated kit, opened by one process at a time.
-class SharedKit final : public quillon::Driver {
+class SharedKit final : public quillon::ForwardingDriver {
  public:
-  explicit SharedKit(quillon::SimKit& kit) : kit_(kit), claim_(ShareFolder(), kit.Serial()) {}
-
-  std::string_view Name() const override { return kit_.Name(); }
+  explicit SharedKit(quillon::SimKit& kit) : ForwardingDriver(kit), claim_(ShareFolder(), kit.Serial()) {}
 
   quillon::LoadOutcome Load() override {
-    quillon::LoadOutcome outcome = kit_.Load();
+    quillon::LoadOutcome outcome = ForwardingDriver::Load();
     quillon::EntryPoints& e = outcome.entries;
     e.FT_Open = [this, open = e.FT_Open](int index, FT_HANDLE* handle) -> FT_STATUS {
       if (index == 0 && !claim_.Take()) return quillon::FT_DEVICE_NOT_OPENED;
@@ -84,7 +83,6 @@ class SharedKit final : public quillon::Driver {
     claim_.Release();
   }
 
-  quillon::SimKit& kit_;
   quillon::test::SharedClaim claim_;
   bool openHere_ = false;
 };

@@ -9,6 +9,7 @@
 #include "chip/outcome.h"
 #include "chip/timer_chip.h"
 #include "link/clock.h"
+#include "link/forwarding_driver.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::test {
@@ -110,13 +111,12 @@ FaultPlan RandomFaultPlan(Random& random) {
 
 // Sits between the session and the kit and counts, per entry point, the
 // calls that failed, and every bus call made after a failed write.
-class CallWatch final : public Driver {
+class CallWatch final : public ForwardingDriver {
  public:
-  explicit CallWatch(Driver& inner) : inner_(inner) {}
+  explicit CallWatch(Driver& inner) : ForwardingDriver(inner) {}
 
-  std::string_view Name() const override { return inner_.Name(); }
   LoadOutcome Load() override {
-    LoadOutcome outcome = inner_.Load();
+    LoadOutcome outcome = ForwardingDriver::Load();
     if (outcome.library == nullptr) return outcome;
     EntryPoints& e = outcome.entries;
     e.FT_Write = Watch(std::move(e.FT_Write), failedWrites, true);
@@ -129,9 +129,6 @@ class CallWatch final : public Driver {
     e.FT_Close = Watch(std::move(e.FT_Close), otherFailures, false);
     return outcome;
   }
-  DriverError LastError() const override { return inner_.LastError(); }
-  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
-  void Finish() override { inner_.Finish(); }
 
   int failedWrites = 0;
   int failedBitModes = 0;
@@ -150,8 +147,6 @@ class CallWatch final : public Driver {
       return status;
     };
   }
-
-  Driver& inner_;
 };
 
 // One plan's kit and session, and the checks around each operation.

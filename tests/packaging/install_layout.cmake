@@ -66,13 +66,19 @@ foreach(pair
     "packaging/quillon.desktop|share/applications/quillon.desktop"
     "packaging/70-quillon.rules|lib/udev/rules.d/70-quillon.rules"
     "app/resources/quillon.svg|share/icons/hicolor/scalable/apps/quillon.svg"
-    "packaging/quillonctl.1|share/man/man1/quillonctl.1"
-    "packaging/quillonctl.bash-completion|share/bash-completion/completions/quillonctl"
+    "@BUILD@/generated/quillonctl.1|share/man/man1/quillonctl.1"
+    "@BUILD@/generated/quillonctl.bash-completion|share/bash-completion/completions/quillonctl"
     ${python_copies})
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
   list(GET pair 1 target)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/${source}"
+  # Made by the build from a template (cmake/driver_pages.cmake), or a source.
+  if(source MATCHES "^@BUILD@/(.*)")
+    set(source_path "${BUILD_DIR}/${CMAKE_MATCH_1}")
+  else()
+    set(source_path "${SOURCE_DIR}/${source}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${source_path}"
                           "${PREFIX}/${target}" RESULT_VARIABLE different)
   if(different)
     fail("${target} is not a copy of ${source}")

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "link/clock.h"
-#include "link/driver.h"
+#include "link/forwarding_driver.h"
 
 namespace quillon::test {
 
@@ -42,18 +42,12 @@ struct CallLog {
 
 // Wraps a driver: "FT_Write 80", "FT_SetBitMode f7 01", "FT_GetBitMode 08",
 // "FT_Purge 03", "FT_Open 0", each with " failed <status>" when it failed.
-class CallLogDriver final : public Driver {
+class CallLogDriver final : public ForwardingDriver {
  public:
-  CallLogDriver(Driver& inner, CallLog& log) : inner_(inner), log_(log) {}
-
-  std::string_view Name() const override { return inner_.Name(); }
-  DriverError LastError() const override { return inner_.LastError(); }
-  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
-  KitList ListKits() override { return inner_.ListKits(); }
-  void Finish() override { inner_.Finish(); }
+  CallLogDriver(Driver& inner, CallLog& log) : ForwardingDriver(inner), log_(log) {}
 
   LoadOutcome Load() override {
-    LoadOutcome outcome = inner_.Load();
+    LoadOutcome outcome = ForwardingDriver::Load();
     EntryPoints& e = outcome.entries;
     if (auto inner = e.FT_Write) {
       e.FT_Write = [this, inner](FT_HANDLE handle, void* buffer, DWORD length, DWORD* written) {
@@ -116,7 +110,6 @@ class CallLogDriver final : public Driver {
     return status;
   }
 
-  Driver& inner_;
   CallLog& log_;
 };
 

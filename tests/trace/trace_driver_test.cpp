@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "link/forwarding_driver.h"
 #include "link/pin_driver.h"
 #include "tests/support/bus_chain.h"
 #include "tests/support/recording_driver.h"
@@ -228,15 +229,41 @@ TEST(TraceDriverLoad, PassesMissingEntryPointsAndLoadFailuresThrough) {
   std::remove(path.c_str());
 }
 
-// Counts loads, so a test can tell that nothing reached the driver.
-class LoadCounter final : public Driver {
+// Counts the calls of Finish that reach it.
+class FinishCounter final : public ForwardingDriver {
  public:
-  std::string_view Name() const override { return "counter"; }
+  explicit FinishCounter(Driver& inner) : ForwardingDriver(inner) {}
+  void Finish() override {
+    ++finished;
+    ForwardingDriver::Finish();
+  }
+  int finished = 0;
+};
+
+// The session's Finish seals the trace and still reaches the driver behind
+// it (a fault injector or counter there writes out what it keeps).
+TEST(TraceDriverFinish, SealsTheTraceAndReachesTheDriverItWraps) {
+  ManualClock clock;
+  std::string error;
+  const std::string path = TempTracePath();
+  RecordingDriver recording;
+  FinishCounter inner(recording);
+  auto trace = TraceDriver::Create(inner, clock, path, error);
+  ASSERT_TRUE(trace) << error;
+  trace->Finish();
+  EXPECT_EQ(inner.finished, 1);
+  trace.reset();
+  std::remove(path.c_str());
+}
+
+// Counts loads, so a test can tell that nothing reached the driver.
+class LoadCounter final : public ForwardingDriver {
+ public:
+  explicit LoadCounter(Driver& inner) : ForwardingDriver(inner) {}
   LoadOutcome Load() override {
     ++loads;
-    return inner.Load();
+    return ForwardingDriver::Load();
   }
-  RecordingDriver inner;
   int loads = 0;
 };
 
@@ -251,7 +278,8 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.label; }
 class TraceDriverCreate : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
-  LoadCounter driver;
+  RecordingDriver recording;
+  LoadCounter driver(recording);
   ManualClock clock;
   std::string error;
   EXPECT_EQ(TraceDriver::Create(driver, clock, GetParam().path, error), nullptr);
@@ -260,7 +288,7 @@ TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
     EXPECT_NE(error.find("\"" + GetParam().path + "\""), std::string::npos) << error;
   }
   EXPECT_EQ(driver.loads, 0);
-  EXPECT_TRUE(driver.inner.calls.empty());
+  EXPECT_TRUE(recording.calls.empty());
 }
 
 #if !defined(_WIN32)  // permissions and symbolic links as POSIX has them

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/forwarding_driver.h"
 #include "panel/dialog_template.h"
 #include "tests/win/window_fixture.h"
 
@@ -177,18 +178,13 @@ TEST_F(WinColours, EachRequestIsAnsweredWithThePanelsColours) {
 }
 
 // Samples the cursor at every write to the bus.
-class CursorAtEachWrite final : public Driver {
+class CursorAtEachWrite final : public ForwardingDriver {
  public:
-  explicit CursorAtEachWrite(Driver& inner) : inner_(inner) {}
+  explicit CursorAtEachWrite(Driver& inner) : ForwardingDriver(inner) {}
   std::vector<bool> waiting;
 
-  std::string_view Name() const override { return inner_.Name(); }
-  DriverError LastError() const override { return inner_.LastError(); }
-  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
-  KitList ListKits() override { return inner_.ListKits(); }
-  void Finish() override { inner_.Finish(); }
   LoadOutcome Load() override {
-    LoadOutcome outcome = inner_.Load();
+    LoadOutcome outcome = ForwardingDriver::Load();
     auto write = outcome.entries.FT_Write;
     outcome.entries.FT_Write = [this, write](FT_HANDLE handle, void* buffer, DWORD length, DWORD* written) {
       waiting.push_back(::GetCursor() == ::LoadCursorW(nullptr, IDC_WAIT));
@@ -196,9 +192,6 @@ class CursorAtEachWrite final : public Driver {
     };
     return outcome;
   }
-
- private:
-  Driver& inner_;
 };
 
 TEST_F(WinWaitCursor, CoversEveryBusWriteOfAChipOperationAndEndsWithIt) {
@@ -227,18 +220,13 @@ TEST_F(WinWaitCursor, CoversEveryBusWriteOfAChipOperationAndEndsWithIt) {
 }
 
 // Once armed, refuses every bit-mode change and pin read.
-class RefusingWhenArmed final : public Driver {
+class RefusingWhenArmed final : public ForwardingDriver {
  public:
-  explicit RefusingWhenArmed(Driver& inner) : inner_(inner) {}
+  explicit RefusingWhenArmed(Driver& inner) : ForwardingDriver(inner) {}
   bool armed = false;
 
-  std::string_view Name() const override { return inner_.Name(); }
-  DriverError LastError() const override { return inner_.LastError(); }
-  std::string DescribeOpenFailure(FT_STATUS status) const override { return inner_.DescribeOpenFailure(status); }
-  KitList ListKits() override { return inner_.ListKits(); }
-  void Finish() override { inner_.Finish(); }
   LoadOutcome Load() override {
-    LoadOutcome outcome = inner_.Load();
+    LoadOutcome outcome = ForwardingDriver::Load();
     auto setMode = outcome.entries.FT_SetBitMode;
     outcome.entries.FT_SetBitMode = [this, setMode](FT_HANDLE handle, UCHAR mask, UCHAR mode) {
       return armed ? FT_IO_ERROR : setMode(handle, mask, mode);
@@ -249,9 +237,6 @@ class RefusingWhenArmed final : public Driver {
     };
     return outcome;
   }
-
- private:
-  Driver& inner_;
 };
 
 // Windows ends the session while a message box is open over the panel:
