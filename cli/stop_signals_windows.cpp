@@ -65,7 +65,9 @@ const ConsoleStop* StopOf(DWORD event) {
 
 }  // namespace
 
-BOOL WINAPI ConsoleStopHandler(DWORD event) {
+// ::DWORD: within quillon, DWORD is D2XX's own 32-bit type (link/d2xx_types.h),
+// not the unsigned long the declaration's and Windows' signatures take.
+BOOL WINAPI ConsoleStopHandler(::DWORD event) {
   const ConsoleStop* stop = StopOf(event);
   if (stop == nullptr || !catching.load()) return FALSE;  // Windows' own handling
   int none = 0;

@@ -33,7 +33,7 @@ using Args = std::vector<std::string>;
 using Json = nlohmann::json;
 
 // How long a run may take before it counts as hanging (then it is killed).
-constexpr int kGuardSeconds = 30;
+constexpr int kKeptGuardSeconds = 30;
 
 const std::string kOldSettings =
     "{\n  \"format\": \"quillon-settings\",\n  \"version\": 1,\n  \"counter\": \"10\",\n  \"mode\": \"astable\",\n"
@@ -41,12 +41,12 @@ const std::string kOldSettings =
 const std::string kOldState = R"({"part": "ZT7410C", "config": 3, "trim_code": 100})";
 const std::string kOldReport = "{\"index\":0,\"serial\":\"an earlier batch\"}\n";
 
-Args With(Args a, const Args& b) {
+Args Joined(Args a, const Args& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-const Args kSim = {"--driver", "sim", "--sim-no-wait"};
+const Args kSimNoWait = {"--driver", "sim", "--sim-no-wait"};
 
 Surroundings FileSizeLimit(long bytes) {
   Surroundings around;
@@ -112,12 +112,12 @@ struct FullDiskCase {
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
 const FullDiskCase kFullDiskCases[] = {
-    {"Settings", With(kSim, {"read", "--save", "{dir}/chip.json"}), "chip.json", kOldSettings,
+    {"Settings", Joined(kSimNoWait, {"read", "--save", "{dir}/chip.json"}), "chip.json", kOldSettings,
      "quillonctl: read: read --save: cannot write \"{dir}/chip.json\": File too large (\"{dir}/chip.json\" is "
      "left as it was)\n"},
-    {"State", With(kSim, {"--sim-state", "{dir}/state.json", "read"}), "state.json", kOldState,
+    {"State", Joined(kSimNoWait, {"--sim-state", "{dir}/state.json", "read"}), "state.json", kOldState,
      "quillonctl: --sim-state: cannot write \"{dir}/state.json\": File too large"},
-    {"Report", With(kSim, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl", "read"}), "report.jsonl",
+    {"Report", Joined(kSimNoWait, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl", "read"}), "report.jsonl",
      kOldReport, "quillonctl: --report: cannot write \"{dir}/report.jsonl\": File too large"},
 };
 
@@ -128,7 +128,7 @@ TEST_P(KeptFilesOnAFullDisk, KeepWhatTheyHeldAndSayWhy) {
   Write(c.file, c.old);
   // Room for one line of a report, not for a settings or state file.
   StartedProgram started(QUILLONCTL, In(c.args), FileSizeLimit(60));
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_NE(run.err.find(In(c.err)), std::string::npos) << run.err;
   EXPECT_EQ(quillon::test::FileText(File(c.file)), c.old);
@@ -144,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesOnAFullDisk, ::testing::ValuesIn(kFullDis
 // says where.
 TEST_F(KeptFiles, AReportCutShortByAFullDiskKeepsItsRecordsBeside) {
   Write("report.jsonl", kOldReport);
-  StartedProgram started(QUILLONCTL, In(With(kSim, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl",
+  StartedProgram started(QUILLONCTL, In(Joined(kSimNoWait, {"--sim-kits", "3", "--all", "--report", "{dir}/report.jsonl",
                                                     "read"})),
                          FileSizeLimit(1000));  // one record of three
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_EQ(quillon::test::FileText(File("report.jsonl")), kOldReport);
   const std::vector<std::string> left = NewFiles();
@@ -165,7 +165,7 @@ TEST_F(KeptFiles, AReportCutShortByAFullDiskKeepsItsRecordsBeside) {
 TEST_F(KeptFiles, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
   Write("chip.json", kOldSettings);
-  const Args read = In(With(kSim, {"--sim-config", "0x1D", "read", "--save", "{dir}/chip.json"}));
+  const Args read = In(Joined(kSimNoWait, {"--sim-config", "0x1D", "read", "--save", "{dir}/chip.json"}));
   ASSERT_EQ(RunProgram(QUILLONCTL, read).exitCode, 0);
   const std::string newSettings = quillon::test::FileText(File("chip.json"));
   ASSERT_NE(newSettings, kOldSettings);
@@ -173,7 +173,7 @@ TEST_F(KeptFiles, AKillDuringTheWriteLeavesTheOldOrTheNewFileWhole) {
   for (const char* call : {"write", "fsync", "rename"}) {
     for (int n = 1; n <= 3; ++n) {
       Write("chip.json", kOldSettings);
-      const Args traced = With({"-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+      const Args traced = Joined({"-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
                                 "inject=" + std::string(call) + ":signal=KILL:when=" + std::to_string(n), QUILLONCTL},
                                read);
       const ProgramRun run = RunProgram("/usr/bin/strace", traced);
@@ -196,7 +196,7 @@ TEST_F(KeptFiles, AClosedPipeStopsTheBatchWithEveryKitRecorded) {
                          StdoutPipe());
   EXPECT_NE(started.ReadLine(), "");
   started.ClosePipe();
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_FALSE(run.guardHit);
   EXPECT_EQ(run.ShellStatus(), 141) << run.err;
   const std::vector<Json> records = JsonLines(quillon::test::FileText(File("report.jsonl")));
@@ -217,7 +217,7 @@ TEST_F(KeptFiles, AClosedPipeEndsTheSessionWithTheSupplyOff) {
                          StdoutPipe());
   EXPECT_EQ(started.ReadLine(), "power: on");
   started.ClosePipe();
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(run.ShellStatus(), 141) << run.err;
   EXPECT_NE(run.err.find("quillonctl: stopped by SIGPIPE before 'read'\n"), std::string::npos) << run.err;
   const VcdFile trace = ParseVcd(quillon::test::FileText(File("bus.vcd")));
@@ -236,10 +236,10 @@ struct FullOutputCase {
 void PrintTo(const FullOutputCase& c, std::ostream* os) { *os << c.name; }
 
 const FullOutputCase kFullOutputCases[] = {
-    {"Steps", With(kSim, {"--json", "read"})},
-    {"List", With(kSim, {"list"})},
-    {"Batch", With(kSim, {"--sim-kits", "3", "--all", "--json", "read"})},
-    {"BatchProgress", With(kSim, {"--sim-kits", "3", "--all", "read"})},
+    {"Steps", Joined(kSimNoWait, {"--json", "read"})},
+    {"List", Joined(kSimNoWait, {"list"})},
+    {"Batch", Joined(kSimNoWait, {"--sim-kits", "3", "--all", "--json", "read"})},
+    {"BatchProgress", Joined(kSimNoWait, {"--sim-kits", "3", "--all", "read"})},
     {"Help", {"--help"}},
 };
 
@@ -247,7 +247,7 @@ class KeptFilesWithAFullOutput : public KeptFiles, public ::testing::WithParamIn
 
 TEST_P(KeptFilesWithAFullOutput, EndWithExitCode5) {
   StartedProgram started(QUILLONCTL, In(GetParam().args), StdoutTo("/dev/full"));
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(run.exitCode, 5) << run.err;
   EXPECT_NE(run.err.find("quillonctl: standard output: No space left on device"), std::string::npos) << run.err;
 }
@@ -258,9 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Cli, KeptFilesWithAFullOutput, ::testing::ValuesIn(kFul
 // A full output stops a session before its next step: the kit is closed,
 // the state kept.
 TEST_F(KeptFiles, AFullOutputStopsTheSessionBeforeTheNextStep) {
-  StartedProgram started(QUILLONCTL, In(With(kSim, {"--sim-state", "{dir}/state.json", "power", "on", "trim", "5"})),
+  StartedProgram started(QUILLONCTL, In(Joined(kSimNoWait, {"--sim-state", "{dir}/state.json", "power", "on", "trim", "5"})),
                          StdoutTo("/dev/full"));
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(run.exitCode, 5);
   EXPECT_EQ(run.err, "quillonctl: standard output: No space left on device; stopped before 'trim 5'\n");
   EXPECT_EQ(Json::parse(quillon::test::FileText(File("state.json")))["trim_code"], 127) << "the trim was never programmed";
@@ -328,7 +328,7 @@ TEST_P(KeptFilesRefused, BeforeAnyBusCall) {
   const Args common = c.batch ? Args{"--driver", "sim", "--sim-no-wait", "--sim-fail-write", "1"}
                                : Args{"--driver", "sim", "--sim-no-wait", "--trace", "{dir}/bus.vcd", "--sim-state",
                                       "{dir}/chip.json", "--sim-fail-write", "1"};
-  const ProgramRun run = Run(With(common, c.args));
+  const ProgramRun run = Run(Joined(common, c.args));
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, In(c.err));
   EXPECT_EQ(run.out, "");
@@ -364,11 +364,11 @@ TEST_P(KeptFilesOnAFifo, ASigtermEndsTheWait) {
   const Args args = GetParam().args;
   const bool oneKit = std::find(args.begin(), args.end(), "--all") == args.end();
   Args all = {"--driver", "sim", "--sim-no-wait"};
-  if (oneKit) all = With(all, {"--sim-state", "{dir}/chip.json"});
-  StartedProgram started(QUILLONCTL, In(With(all, args)));
-  EXPECT_TRUE(started.WaitUntilBlockedInOpen(kGuardSeconds));
+  if (oneKit) all = Joined(all, {"--sim-state", "{dir}/chip.json"});
+  StartedProgram started(QUILLONCTL, In(Joined(all, args)));
+  EXPECT_TRUE(started.WaitUntilBlockedInOpen(kKeptGuardSeconds));
   started.Signal(SIGTERM);
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_FALSE(run.guardHit) << "SIGTERM was not heeded";
   EXPECT_EQ(run.ShellStatus(), 143) << run.err;
   EXPECT_EQ(run.err, "quillonctl: stopped by SIGTERM before the kit was opened\n");
@@ -385,11 +385,11 @@ TEST_F(KeptFiles, ASettingsOrStateFileLargerThan1MiBIsRefused) {
   // A good document, padded with blanks past the limit.
   Write("settings.json", kOldSettings + std::string(2 * 1024 * 1024, ' '));
   Write("state.json", kOldState + std::string(2 * 1024 * 1024, '\n'));
-  const ProgramRun settings = Run(With(kSim, {"--trace", "{dir}/bus.vcd", "program", "--from", "{dir}/settings.json"}));
+  const ProgramRun settings = Run(Joined(kSimNoWait, {"--trace", "{dir}/bus.vcd", "program", "--from", "{dir}/settings.json"}));
   EXPECT_EQ(settings.exitCode, 2);
   EXPECT_EQ(settings.err, In("quillonctl: program --from: \"{dir}/settings.json\" is larger than 1 MiB, far more "
                              "than such a file holds\n"));
-  const ProgramRun state = Run(With(kSim, {"--trace", "{dir}/bus.vcd", "--sim-state", "{dir}/state.json", "read"}));
+  const ProgramRun state = Run(Joined(kSimNoWait, {"--trace", "{dir}/bus.vcd", "--sim-state", "{dir}/state.json", "read"}));
   EXPECT_EQ(state.exitCode, 2);
   EXPECT_EQ(state.err, In("quillonctl: --sim-state: \"{dir}/state.json\" is larger than 1 MiB, far more than such "
                           "a file holds\n"));
@@ -397,8 +397,8 @@ TEST_F(KeptFiles, ASettingsOrStateFileLargerThan1MiBIsRefused) {
 }
 
 TEST_F(KeptFiles, SettingsFromDevZeroAreRefusedAtOnce) {
-  StartedProgram started(QUILLONCTL, With(kSim, {"program", "--from", "/dev/zero"}));
-  const ProgramRun run = started.Wait(kGuardSeconds);
+  StartedProgram started(QUILLONCTL, Joined(kSimNoWait, {"program", "--from", "/dev/zero"}));
+  const ProgramRun run = started.Wait(kKeptGuardSeconds);
   EXPECT_FALSE(run.guardHit);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, "quillonctl: program --from: \"/dev/zero\" is larger than 1 MiB, far more than such a file holds\n");
@@ -426,13 +426,13 @@ TEST_F(KeptFiles, AKillDuringABatchLeavesTheFinishedKitsBesideTheOldReport) {
                              "1K", "read", "read", "read"}));
   // QSIM0002 fails at its first write, while the others are at work.
   std::string partial;
-  for (int i = 0; i < kGuardSeconds * 100 && partial.find('\n') == std::string::npos; ++i) {
+  for (int i = 0; i < kKeptGuardSeconds * 100 && partial.find('\n') == std::string::npos; ++i) {
     const std::vector<std::string> left = NewFiles();
     if (!left.empty()) partial = quillon::test::FileText(File(left.front()));
     if (partial.find('\n') == std::string::npos) ::usleep(10000);
   }
   started.Signal(SIGKILL);
-  started.Wait(kGuardSeconds);
+  started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(quillon::test::FileText(File("report.jsonl")), kOldReport);
   const std::vector<std::string> left = NewFiles();
   ASSERT_EQ(left.size(), 1u);
@@ -446,9 +446,9 @@ TEST_F(KeptFiles, AKillDuringABatchLeavesTheFinishedKitsBesideTheOldReport) {
 // own backup programs it back.
 TEST_F(KeptFiles, ABlankChipIsRestoredFromItsOwnBackup) {
   Write("blank.json", R"({"part": "ZT7410C", "config": 127, "trim_code": 255})");
-  ASSERT_EQ(Run(With(kSim, {"--sim-state", "{dir}/blank.json", "read", "--save", "{dir}/backup.json"})).exitCode, 0);
+  ASSERT_EQ(Run(Joined(kSimNoWait, {"--sim-state", "{dir}/blank.json", "read", "--save", "{dir}/backup.json"})).exitCode, 0);
   Write("chip.json", kOldState);
-  const ProgramRun run = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/backup.json"}));
+  const ProgramRun run = Run(Joined(kSimNoWait, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/backup.json"}));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const Json chip = Json::parse(quillon::test::FileText(File("chip.json")));
   EXPECT_EQ(chip["config"], 0xFF);
@@ -472,7 +472,7 @@ TEST_F(KeptFiles, ASettingsFileWithAKeyTwiceOrMoreAfterAZeroByteIsRefused) {
     Write("settings.json", c.text);
     Write("chip.json", kOldState);
     const ProgramRun run =
-        Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/settings.json"}));
+        Run(Joined(kSimNoWait, {"--sim-state", "{dir}/chip.json", "program", "--from", "{dir}/settings.json"}));
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, In("quillonctl: program --from: {dir}/settings.json: ") + c.err);
     EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState);
@@ -482,7 +482,7 @@ TEST_F(KeptFiles, ASettingsFileWithAKeyTwiceOrMoreAfterAZeroByteIsRefused) {
 // Text from a file reaches the terminal with its control characters escaped.
 TEST_F(KeptFiles, ASettingsKeyWithAnEscapeSequenceIsShownEscaped) {
   Write("settings.json", kOldSettings.substr(0, kOldSettings.rfind('}')) + ",\"\\u001b[2J\\u001b]0;owned\\u0007\": 1}");
-  const ProgramRun run = Run(With(kSim, {"program", "--from", "{dir}/settings.json"}));
+  const ProgramRun run = Run(Joined(kSimNoWait, {"program", "--from", "{dir}/settings.json"}));
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("field \"\\x1B[2J\\x1B]0;owned\\x07\": unknown field"), std::string::npos) << run.err;
@@ -497,12 +497,12 @@ TEST_F(KeptFiles, RunsBackingUpAtOnceKeepEveryBackup) {
   std::vector<std::unique_ptr<StartedProgram>> runs;
   for (int config = 0; config < kRuns; ++config) {
     runs.push_back(std::make_unique<StartedProgram>(
-        QUILLONCTL, In(With(kSim, {"--sim-config", std::to_string(config), "--backup", "{dir}/backups", "program",
+        QUILLONCTL, In(Joined(kSimNoWait, {"--sim-config", std::to_string(config), "--backup", "{dir}/backups", "program",
                                    "--counter", "1M"}))));
   }
   std::set<std::string> saved;
   for (auto& started : runs) {
-    const ProgramRun run = started->Wait(kGuardSeconds);
+    const ProgramRun run = started->Wait(kKeptGuardSeconds);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::size_t at = run.out.find(" saved=");
     ASSERT_NE(at, std::string::npos) << run.out;
@@ -526,7 +526,7 @@ TEST_F(KeptFiles, ARunKilledWhileTheKitRunsLeavesNoNewFile) {
   EXPECT_EQ(started.ReadLine(), "power: on");
   EXPECT_EQ(started.ReadLine().rfind("run: the kit runs for 1h", 0), 0u);
   started.Signal(SIGKILL);
-  started.Wait(kGuardSeconds);
+  started.Wait(kKeptGuardSeconds);
   EXPECT_EQ(NewFiles(), std::vector<std::string>{});
   EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState);
 }
@@ -544,7 +544,7 @@ TEST_F(KeptFiles, TheNextWriteRemovesTheNewFilesOfWritersThatAreGone) {
     ASSERT_TRUE(live.back()->Held());
     stay.push_back("." + name + ".4000001-0.new");
   }
-  const ProgramRun run = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "--trace", "{dir}/bus.vcd", "read", "--save",
+  const ProgramRun run = Run(Joined(kSimNoWait, {"--sim-state", "{dir}/chip.json", "--trace", "{dir}/bus.vcd", "read", "--save",
                                          "{dir}/saved.json"}));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   std::sort(stay.begin(), stay.end());
@@ -560,7 +560,7 @@ TEST_F(KeptFiles, TheNextBatchNamesTheRecordsABatchThatDidNotFinishLeft) {
   Write(".report.jsonl.4000001-0.new", "");
   HeldLock live(File(".report.jsonl.4000001-0.new"));
   ASSERT_TRUE(live.Held());
-  const ProgramRun run = Run(With(kSim, {"--sim-kits", "2", "--all", "--report", "{dir}/report.jsonl", "read"}));
+  const ProgramRun run = Run(Joined(kSimNoWait, {"--sim-kits", "2", "--all", "--report", "{dir}/report.jsonl", "read"}));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, In("quillonctl: --report: a batch that did not finish left its records in "
                         "\"{dir}/.report.jsonl.4000000-0.new\"; they stay there until you remove that file\n"));
@@ -572,11 +572,11 @@ TEST_F(KeptFiles, TheNextBatchNamesTheRecordsABatchThatDidNotFinishLeft) {
 // share the log, so it is never cut back); the next run starts on a line
 // of its own.
 TEST_F(KeptFiles, ALogLineCutShortByAFullDiskIsFollowedOnANewLine) {
-  StartedProgram cut(QUILLONCTL, In(With(kSim, {"--log", "{dir}/run.log", "read"})), FileSizeLimit(30));
-  const ProgramRun first = cut.Wait(kGuardSeconds);
+  StartedProgram cut(QUILLONCTL, In(Joined(kSimNoWait, {"--log", "{dir}/run.log", "read"})), FileSizeLimit(30));
+  const ProgramRun first = cut.Wait(kKeptGuardSeconds);
   EXPECT_NE(first.err.find("quillonctl: --log: cannot write"), std::string::npos) << first.err;
   ASSERT_EQ(quillon::test::FileText(File("run.log")).size(), 30u);
-  ASSERT_EQ(Run(With(kSim, {"--log", "{dir}/run.log", "read"})).exitCode, 0);
+  ASSERT_EQ(Run(Joined(kSimNoWait, {"--log", "{dir}/run.log", "read"})).exitCode, 0);
   const std::string log = quillon::test::FileText(File("run.log"));
   ASSERT_GT(log.size(), 31u);
   EXPECT_EQ(log[30], '\n') << log;
@@ -594,12 +594,12 @@ TEST_F(KeptFiles, ALogLineCutShortByAFullDiskIsFollowedOnANewLine) {
 // the first one keeps it.
 TEST_F(KeptFiles, ASecondSessionOnOneStateFileFindsTheKitInUse) {
   Write("chip.json", kOldState);
-  StartedProgram first(QUILLONCTL, In(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1K", "run"})),
+  StartedProgram first(QUILLONCTL, In(Joined(kSimNoWait, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1K", "run"})),
                        StdoutPipe());
   EXPECT_EQ(first.ReadLine().rfind("program: ", 0), 0u);
   EXPECT_EQ(first.ReadLine().rfind("run: the kit runs until Ctrl+C", 0), 0u);
   const ProgramRun second =
-      Run(With(kSim, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1M", "read", "--save", "{dir}/s.json"}));
+      Run(Joined(kSimNoWait, {"--sim-state", "{dir}/chip.json", "program", "--counter", "1M", "read", "--save", "{dir}/s.json"}));
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err,
@@ -609,8 +609,8 @@ TEST_F(KeptFiles, ASecondSessionOnOneStateFileFindsTheKitInUse) {
   EXPECT_EQ(quillon::test::FileText(File("chip.json")), kOldState) << "the second run left the state alone";
   EXPECT_EQ(Names(), std::vector<std::string>{"chip.json"});
   first.Signal(SIGINT);
-  EXPECT_EQ(first.Wait(kGuardSeconds).exitCode, 0);
-  const std::string kept = Run(With(kSim, {"--sim-state", "{dir}/chip.json", "read"})).out;
+  EXPECT_EQ(first.Wait(kKeptGuardSeconds).exitCode, 0);
+  const std::string kept = Run(Joined(kSimNoWait, {"--sim-state", "{dir}/chip.json", "read"})).out;
   EXPECT_EQ(kept.rfind("read: part=ZT7410C counter=1K ", 0), 0u) << kept;
 }
 
@@ -620,7 +620,7 @@ TEST_F(KeptFiles, ATraceTakesTheLongNamesThatASettingsFileTakes) {
   for (const std::size_t length : {243u, 250u, 255u}) {
     const std::string trace = std::string(length - 4, 't') + ".vcd";
     const std::string saved = std::string(length - 5, 's') + ".json";
-    const ProgramRun run = Run(With(kSim, {"--trace", "{dir}/" + trace, "read", "--save", "{dir}/" + saved}));
+    const ProgramRun run = Run(Joined(kSimNoWait, {"--trace", "{dir}/" + trace, "read", "--save", "{dir}/" + saved}));
     EXPECT_EQ(run.exitCode, 0) << length << ": " << run.err;
     EXPECT_TRUE(fs::exists(File(trace))) << length;
     EXPECT_TRUE(fs::exists(File(saved))) << length;

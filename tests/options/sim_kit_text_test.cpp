@@ -60,10 +60,10 @@ TEST_P(SimKitTexts, MakeOrRefuseTheKit) {
   EXPECT_EQ(named->configFaults.flickerMask, c.flickerMask);
 }
 
-const char* const kStuck =
+const char* const kStuckWords =
     " is not MASK:VALUE, MASK from 1 to 127 and VALUE from 0 to 127 (for example 0x08:0)";
 
-std::string Stuck(const char* value) { return "kit 'A', key 'stuck': '" + std::string(value) + "'" + kStuck; }
+std::string Stuck(const char* value) { return "kit 'A', key 'stuck': '" + std::string(value) + "'" + kStuckWords; }
 
 // Kept alive for the table, which holds pointers.
 const std::string kStuckErrors[] = {Stuck("4"), Stuck("0x80:0"), Stuck("0:0"), Stuck("1:0x80"), Stuck("1:")};
