@@ -23,24 +23,6 @@ struct Named {
 
 std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
 
-// The path absolute, with what exists of it resolved (links, "..").
-fs::path Normalised(const std::string& path) {
-  std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  if (ec) absolute = fs::path(path);
-  const fs::path resolved = fs::weakly_canonical(absolute, ec);
-  return (ec ? absolute : resolved).lexically_normal();
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) {
-    const bool same = fs::equivalent(a, b, ec);
-    if (!ec) return same;
-  }
-  return Normalised(a) == Normalised(b);
-}
-
 // A device or FIFO holds nothing to lose: /dev/null (NUL) may take two outputs.
 bool HoldsNothing(const std::string& path) {
 #if defined(_WIN32)

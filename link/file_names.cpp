@@ -1,6 +1,8 @@
 #include "link/file_names.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <cstdint>
 
 namespace quillon {
@@ -105,6 +107,28 @@ bool IsWindowsDeviceName(std::string_view path) {
   std::string whole;
   for (const char c : path.substr(end)) whole += Upper(c);
   return whole == "CONIN$" || whole == "CONOUT$";
+}
+
+namespace {
+
+std::filesystem::path Normalised(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) absolute = fs::path(path);
+  const fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return (ec ? absolute : resolved).lexically_normal();
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  return Normalised(a) == Normalised(b);
 }
 
 }  // namespace quillon

@@ -33,4 +33,8 @@ bool IsNewFileOf(std::string_view name, std::string_view family);
 // CONIN$ or CONOUT$; or a path in the device space ("\\.\...").
 bool IsWindowsDeviceName(std::string_view path);
 
+// Whether two paths name one file: the same file where both exist, else the
+// same path once made absolute, with what exists of it resolved (links, "..").
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace quillon

@@ -3,10 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#include "link/file_names.h"
 #include "link/printable_text.h"
 #include "chip/settings_file.h"
 #include "chip/trim_text.h"
-#include "python/same_file.h"
 #include "python/step_failure.h"
 
 namespace quillon::python {

@@ -3,33 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "link/printable_text.h"
+
 namespace quillon::python {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at text[at] and its code
-// point; 0 when the bytes there are not UTF-8 (as Python's decoder judges).
-std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t& point) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  std::uint32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, point = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, point = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, point = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    point = (point << 6) | (next & 0x3F);
-  }
-  if (point < min || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return 0;
-  return length;
-}
 
 // Characters Python does not print as they are (str.isprintable() is
 // false): controls, separators other than the space, format characters.
