@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "cli/batch_progress.h"
-#include "cli/batch_report.h"
-#include "cli/batch_runner.h"
-#include "cli/exit_codes.h"
+#include "cli/bench_view.h"
+#include "session/bench.h"
+#include "session/report.h"
+#include "session/exit_codes.h"
 #include "cli/kit_listing.h"
 #include "cli/run_stop.h"
 #include "cli/session_driver.h"
@@ -38,74 +39,6 @@ std::string NoKitText(const std::string& driver) {
   return "the " + driver + " driver finds no kit: plug one in and check that the system sees it (lsusb -d "
          "0403:6001), or choose another driver (--driver)";
 }
-
-// Each kit by its serial number, unless it has none or shares it with
-// another (then by its index). Serial numbers come from the kits: shown
-// with control characters escaped; a shared one with the kit's index.
-std::vector<BatchTarget> TargetsOf(const KitList& list) {
-  std::map<std::string, int> seen;
-  for (const KitEntry& kit : list.kits) ++seen[kit.serial];
-  std::vector<BatchTarget> targets;
-  for (const KitEntry& kit : list.kits) {
-    const bool unique = !kit.serial.empty() && seen[kit.serial] == 1;
-    BatchTarget target{kit.index, unique ? kit.serial : std::string(), kit.serial, kit.usbPath, {}};
-    target.label = unique ? PrintableText(kit.serial) : PrintableText(kit.serial) + "#" + std::to_string(kit.index);
-    targets.push_back(std::move(target));
-  }
-  return targets;
-}
-
-// The report as the kits finish: one line each, straight into the new file
-// (any thread may add one), the first failure kept. The new file is made
-// with the first record (a CSV header goes with it), so that a batch killed
-// before any kit finished leaves none.
-class ReportWriter {
- public:
-  ReportWriter(KeptFile* file, ReportFormat format)
-      : file_(file), format_(format), headerDue_(format == ReportFormat::Csv) {}
-
-  // A report written in place (a FIFO, a device) takes its CSV header at
-  // once: one that cannot is refused before any kit is touched.
-  bool Begin() { return file_ == nullptr || !file_->InPlace() || !headerDue_ || Add(""); }
-  void Record(const KitRecord& record) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    Add(format_ == ReportFormat::Csv ? FormatCsvLine(record) : FormatJsonLine(record));
-  }
-  bool Failed() const { return failed_.load(); }
-  // All written: the new file takes the old report's place.
-  bool Finish() {
-    const std::lock_guard<std::mutex> hold(lock_);
-    if (file_ == nullptr) return true;
-    if (headerDue_) Add("");
-    if (!failed_.load() && !file_->Commit()) failed_.store(true);
-    return !failed_.load();
-  }
-  // Why it failed, and where the records written so far are.
-  std::string Error() const {
-    std::string text = file_->Error();
-    if (!file_->InPlace() && !file_->NewPath().empty()) {
-      file_->LeaveBehind();
-      text += "; the records written so far are in \"" + PrintableText(file_->NewPath()) + "\"";
-    }
-    return text;
-  }
-
- private:
-  bool Add(const std::string& line) {
-    if (file_ == nullptr || failed_.load()) return false;
-    const std::string text = headerDue_ ? CsvHeader() + line : line;
-    headerDue_ = false;
-    if (file_->Write(text)) return true;
-    failed_.store(true);
-    return false;
-  }
-
-  KeptFile* file_;
-  ReportFormat format_;
-  bool headerDue_;
-  std::mutex lock_;
-  std::atomic<bool> failed_{false};
-};
 
 // Standard output could not be written: a closed pipe is SIGPIPE's stop
 // (the process ends by it once the kits are closed), anything else exit 5.
@@ -171,12 +104,12 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
   BatchProgress progress(shown ? out.File() : nullptr, labels, inPlace);
 
   BatchPlan plan;
+  plan.tool = "quillonctl " QUILLON_VERSION;
   plan.steps = invocation.steps;
   plan.noWait = options.simNoWait;
   plan.dryRun = options.dryRun;
   plan.backupDir = options.backupDir;
   plan.retry = options.retry;
-  plan.journal = &journal;
   plan.makeDriver = [&options, &inputs](Clock& clock) { return MakeSessionDriver(options, inputs.simState, clock); };
   auto stopRequested = [&signals, &out, &progress, &report] {
     if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
@@ -194,8 +127,8 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
   // process is decided once all have ended.
   std::atomic<bool> interruptAccepted{false};
   plan.control.acceptInterrupt = [&interruptAccepted] { interruptAccepted.store(true); };
-  plan.recordDone = [&report](const KitRecord& record) { report.Record(record); };
-  const std::vector<KitRecord> records = RunBatch(targets, plan, progress);
+  BatchView view(targets, progress, journal, report);
+  const std::vector<KitRecord> records = RunBatch(targets, plan, view);
   if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
   if (interruptAccepted.load()) {
     bool stoppedByIt = false;

@@ -11,7 +11,7 @@
 #include "cli/input_files.h"
 #include "cli/journal.h"
 #include "cli/standard_output.h"
-#include "cli/steps.h"
+#include "cli/invocation.h"
 #include "cli/stop_signals.h"
 #include "link/kept_file.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/steps.h"
+#include "session/steps.h"
 
 namespace quillon::cli {
 

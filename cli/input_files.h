@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cli/sim_state.h"
-#include "cli/steps.h"
+#include "cli/invocation.h"
 #include "link/file_lock.h"
 
 namespace quillon::cli {

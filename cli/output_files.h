@@ -14,7 +14,7 @@
 
 #include "cli/append_log.h"
 #include "cli/input_files.h"
-#include "cli/steps.h"
+#include "cli/invocation.h"
 #include "link/kept_file.h"
 
 namespace quillon::cli {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/sim_state.h"
-#include "cli/steps.h"
+#include "cli/invocation.h"
 #include "link/clock.h"
 #include "options/make_driver.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/step_report.h"
+#include "session/step_report.h"
 
 namespace quillon::cli {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/steps.h"
+#include "cli/invocation.h"
 
 namespace quillon::cli {
 

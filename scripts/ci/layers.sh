@@ -12,18 +12,19 @@ cd "$root"
 # What each folder may include, besides itself, and what it holds (as the
 # layer table of docs/developers.md says).
 declare -A below=(
-  [link]=""                             # drivers, binding, pin driver, bus trace, kept files, printable text
-  [sim]="link"                          # the simulated board and chip, fault injection
-  [chip]="link"                         # frames, register and pin operations, the kit, settings files, backups
-  [options]="chip sim link"             # the options that reach a kit, the driver table
-  [panel]="options chip link"           # the panel's logic, once for every window
-  [app]="panel options chip sim link"   # the Qt panel
-  [win]="panel options chip sim link"   # the Windows panel
-  [cli]="options chip sim link"         # quillonctl
-  [python]="options chip sim link"      # the Python module
+  [link]=""                                    # drivers, binding, pin driver, bus trace, kept files, printable text
+  [sim]="link"                                 # the simulated board and chip, fault injection
+  [chip]="link"                                # frames, register and pin operations, the kit, settings files, backups
+  [options]="chip sim link"                    # the options that reach a kit, the driver table
+  [session]="options chip sim link"            # one kit's session, the bench of many, records and reports
+  [panel]="options chip link"                  # the panel's logic, once for every window
+  [app]="panel session options chip sim link"  # the Qt panel
+  [win]="panel session options chip sim link"  # the Windows panel
+  [cli]="session options chip sim link"        # quillonctl
+  [python]="session options chip sim link"     # the Python module
 )
 # The layers below the front ends.
-core=(link sim chip options panel)
+core=(link sim chip options session panel)
 
 status=0
 for layer in "${!below[@]}"; do

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/batch_progress.h"
-#include "cli/batch_report.h"
+#include "session/report.h"
 #include "cli/kit_listing.h"
 #include "tests/cli/run_program.h"
 #include "tests/support/file_text.h"
@@ -343,11 +343,11 @@ TEST(BatchProgressLines, OnATerminalEachKitKeepsItsLine) {
 }
 
 TEST(BatchReportLines, CsvQuotesWhatNeedsIt) {
-  cli::KitRecord record;
+  KitRecord record;
   record.serial = "A,1";
   record.error = "say \"no\"\nand stop";
   record.exitCode = 1;
-  EXPECT_EQ(cli::FormatCsvLine(record),
+  EXPECT_EQ(FormatCsvLine(record),
             "0,\"A,1\",,,,,,,,,,,,,,,,,,,,,,1,,\"say \"\"no\"\"\nand stop\",0.000,,,,,no,1\n");
 }
 
@@ -366,16 +366,16 @@ TEST(BatchReportLines, CsvTextThatLooksLikeAFormulaStaysText) {
       {"QSIM0001", "QSIM0001"},
   };
   for (const Case& c : cases) {
-    cli::KitRecord record;
+    KitRecord record;
     record.serial = c.serial;
     record.before.trim = -12;  // a number stays a number
-    EXPECT_EQ(cli::FormatCsvLine(record), "0," + c.cell + ",,,,,,,,-12,,,,,,,,,,,,,,0,,,0.000,,,,,no,1\n") << c.serial;
+    EXPECT_EQ(FormatCsvLine(record), "0," + c.cell + ",,,,,,,,-12,,,,,,,,,,,,,,0,,,0.000,,,,,no,1\n") << c.serial;
   }
-  cli::KitRecord failed;
+  KitRecord failed;
   failed.exitCode = 1;
   failed.failedStep = "open";
   failed.error = "-1 kits";
-  EXPECT_EQ(cli::FormatCsvLine(failed), "0,,,,,,,,,,,,,,,,,,,,,,,1,open,\"'-1 kits\",0.000,,,,,no,1\n");
+  EXPECT_EQ(FormatCsvLine(failed), "0,,,,,,,,,,,,,,,,,,,,,,,1,open,\"'-1 kits\",0.000,,,,,no,1\n");
 }
 
 // A kit's USB strings reach the terminal with control characters escaped;

@@ -10,7 +10,7 @@
 
 #include "chip/kit.h"
 #include "chip/settings_file.h"
-#include "cli/step_runner.h"
+#include "session/step_runner.h"
 #include "link/clock.h"
 #include "sim/sim_kit.h"
 
@@ -39,10 +39,10 @@ class SettingsRoundTrip : public ::testing::Test {
   Held CopyThroughAFile(const SimKitOptions& from) {
     Chip source(from);
     EXPECT_TRUE(source.opened);
-    cli::StepRunner reader(source.kit);
-    cli::ReadStep read;
+    StepRunner reader(source.kit);
+    ReadStep read;
     read.savePath = path_;
-    const cli::StepReport saved = reader.Run(read);
+    const StepReport saved = reader.Run(read);
     EXPECT_EQ(saved.exitCode, 0) << saved.error;
 
     const SettingsParse loaded = LoadSettingsFile(path_);
@@ -52,11 +52,11 @@ class SettingsRoundTrip : public ::testing::Test {
     other.config = static_cast<std::uint8_t>(~from.config & 0x7F);
     other.trim = static_cast<std::uint8_t>(~from.trim);
     Chip target(other);
-    cli::ProgramStep program;
+    ProgramStep program;
     program.fromPath = path_;
     program.from = loaded.settings;
-    cli::StepRunner writer(target.kit);
-    const cli::StepReport programmed = writer.Run(program);
+    StepRunner writer(target.kit);
+    const StepReport programmed = writer.Run(program);
     EXPECT_EQ(programmed.exitCode, 0) << programmed.error;
     EXPECT_EQ(programmed.verified, true);
     return {target.sim.Config() & 0x7F, target.sim.Trim()};  // bit 7: the part

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "chip/kit.h"
-#include "cli/batch_runner.h"
-#include "cli/session.h"
+#include "session/bench.h"
+#include "cli/session_view.h"
 #include "cli/step_parser.h"
 #include "link/clock.h"
 #include "sim/sim_kit.h"
@@ -59,7 +59,7 @@ SessionRun RunOneSession(const SimKitOptions& kit, const std::vector<std::string
   cli::StandardOutput standardOutput(out.File());
   const cli::SessionOutput output(invocation.options, standardOutput, err.File());
   SessionRun run;
-  run.exitCode = cli::RunSession(invocation, sim, clock, output, [] { return cli::StopRequest{}; });
+  run.exitCode = cli::RunSession(invocation, sim, clock, output, [] { return StopRequest{}; });
   run.out = out.Text();
   run.err = err.Text();
   run.bitModes = sim.Counts().bitModes;
@@ -68,9 +68,9 @@ SessionRun RunOneSession(const SimKitOptions& kit, const std::vector<std::string
 
 // One kit's batch ("power on"); bitModes: the bit-mode settings that
 // reached its board.
-cli::KitRecord RunOneKitBatch(const SimKitOptions& kit, int* bitModes = nullptr) {
-  cli::BatchPlan plan;
-  plan.steps = {cli::PowerStep{true}};
+KitRecord RunOneKitBatch(const SimKitOptions& kit, int* bitModes = nullptr) {
+  BatchPlan plan;
+  plan.steps = {PowerStep{true}};
   plan.noWait = true;
   SimKit* made = nullptr;
   plan.makeDriver = [&kit, &made](Clock& clock) {
@@ -82,11 +82,17 @@ cli::KitRecord RunOneKitBatch(const SimKitOptions& kit, int* bitModes = nullptr)
     return driver;
   };
   // The kit's record is done while its driver is still there.
-  plan.recordDone = [&made, bitModes](const cli::KitRecord&) {
-    if (bitModes != nullptr && made != nullptr) *bitModes = made->Counts().bitModes;
-  };
-  cli::BatchProgress progress(nullptr, {kit.serial}, false);
-  return cli::RunBatch({{0, kit.serial, kit.serial, "1-1", kit.serial}}, plan, progress).at(0);
+  struct CountingView final : BenchView {
+    SessionView kit;
+    SimKit*& made;
+    int* bitModes;
+    CountingView(SimKit*& m, int* b) : made(m), bitModes(b) {}
+    SessionView& KitView(std::size_t) override { return kit; }
+    void Done(std::size_t, const KitRecord&) override {
+      if (bitModes != nullptr && made != nullptr) *bitModes = made->Counts().bitModes;
+    }
+  } view(made, bitModes);
+  return RunBatch({{0, kit.serial, kit.serial, "1-1", kit.serial}}, plan, view).at(0);
 }
 
 SimKitOptions RefusingBitModeSetting(int at) {
@@ -117,16 +123,16 @@ TEST(RefusedWhileOpeningOrClosing, FailsTheSession) {
 
 TEST(RefusedWhileOpeningOrClosing, FailsTheKitOfABatch) {
   int total = 0;
-  const cli::KitRecord clean = RunOneKitBatch({}, &total);
+  const KitRecord clean = RunOneKitBatch({}, &total);
   ASSERT_EQ(clean.exitCode, 0) << clean.error;
   ASSERT_GT(total, 2);
 
-  const cli::KitRecord open = RunOneKitBatch(RefusingBitModeSetting(1));
+  const KitRecord open = RunOneKitBatch(RefusingBitModeSetting(1));
   EXPECT_EQ(open.exitCode, 1);
   EXPECT_EQ(open.failedStep, "open");
   EXPECT_EQ(open.error, kRefused);
 
-  const cli::KitRecord close = RunOneKitBatch(RefusingBitModeSetting(total));
+  const KitRecord close = RunOneKitBatch(RefusingBitModeSetting(total));
   EXPECT_EQ(close.exitCode, 1);
   EXPECT_EQ(close.failedStep, "close");
   EXPECT_EQ(close.error, kRefused);

@@ -18,7 +18,7 @@
 
 #include "chip/trim_text.h"
 #include "cli/step_parser.h"
-#include "cli/steps.h"
+#include "cli/invocation.h"
 #include "options/driver_table.h"
 #include "options/whole_number.h"
 #include "tests/fuzz/fuzz_check.h"

@@ -1,6 +1,6 @@
-#include "cli/steps.h"
+#include "session/steps.h"
 
-namespace quillon::cli {
+namespace quillon {
 namespace {
 
 template <class... Ts>
@@ -78,4 +78,4 @@ std::string DescribeStep(const Step& step) {
   return text;
 }
 
-}  // namespace quillon::cli
+}  // namespace quillon

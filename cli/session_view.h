@@ -1,29 +1,24 @@
 #pragma once
-// One session with one kit: the kit opened, the steps in order, the kit
-// closed (supply off, lines idle) however the steps ended. A refused bus
-// call while opening or closing fails the run as it fails a step; a stop
-// (a signal, standard output that cannot be written) ends it before the
-// next step. With --backup the chip's settings are saved before the first
-// step that writes it.
+// quillonctl with one kit: the session (session/kit_session.h) shown on
+// the terminal. Each step's report goes to standard output (text or JSON,
+// nothing with --quiet), its messages and error to standard error;
+// everything also to the log (--log), each chip operation with -v.
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "chip/kit.h"
+#include "cli/invocation.h"
 #include "cli/journal.h"
-#include "cli/run_stop.h"
 #include "cli/standard_output.h"
-#include "cli/step_report.h"
-#include "cli/steps.h"
 #include "link/clock.h"
 #include "link/driver.h"
+#include "session/kit_session.h"
+#include "session/step_report.h"
+#include "session/stop.h"
 
 namespace quillon::cli {
 
-// What a session shows: each step's report on standard output (text or
-// JSON, nothing with --quiet), its messages and error on standard error;
-// everything also in the log (--log).
 class SessionOutput {
  public:
   SessionOutput(const Options& options, StandardOutput& out, std::FILE* err, Journal* journal = nullptr)
@@ -51,9 +46,5 @@ int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const
                const StopControl& control, Journal* journal = nullptr);
 int RunSession(const Invocation& invocation, Driver& driver, Clock& clock, const SessionOutput& output,
                const StopCheck& stopRequested);
-
-// The serial number of the kit the selector opens, as the driver lists it
-// (empty when it cannot tell): what a backup file is named by.
-std::string ListedSerial(Driver& driver, const KitSelector& selector);
 
 }  // namespace quillon::cli

@@ -1,8 +1,8 @@
-#include "cli/counting_driver.h"
+#include "session/counting_driver.h"
 
 #include <utility>
 
-namespace quillon::cli {
+namespace quillon {
 namespace {
 
 // The entry point, counting each call; a missing one stays missing.
@@ -28,4 +28,4 @@ LoadOutcome CountingDriver::Load() {
   return outcome;
 }
 
-}  // namespace quillon::cli
+}  // namespace quillon

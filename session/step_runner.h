@@ -16,11 +16,11 @@
 #include "chip/kit.h"
 #include "chip/kit_steps.h"
 #include "chip/outcome.h"
-#include "cli/run_stop.h"
-#include "cli/step_report.h"
-#include "cli/steps.h"
+#include "session/stop.h"
+#include "session/step_report.h"
+#include "session/steps.h"
 
-namespace quillon::cli {
+namespace quillon {
 
 struct RunnerSettings {
   bool dryRun = false;
@@ -94,4 +94,4 @@ std::vector<Notice> AsideFromError(const Notices& notices);
 // Bit-Bang mode. (3 times)"; its detail follows on lines of its own.
 std::string NoticeLine(const Notice& notice);
 
-}  // namespace quillon::cli
+}  // namespace quillon

@@ -1,7 +1,7 @@
 #pragma once
-// What one quillonctl call asks for, as plain values: the options and the
-// steps, in the order they run on one kit. The parser (step_parser.h) makes
-// these from the arguments and the runner (step_runner.h) carries them out.
+// The steps a session runs on one kit, in order, as plain values:
+// quillonctl's parser makes them from its arguments, a script from its
+// calls; the runner (step_runner.h) carries them out.
 
 #include <chrono>
 #include <memory>
@@ -14,9 +14,8 @@
 #include "chip/settings_file.h"
 #include "link/kept_file.h"
 #include "options/kit_options.h"
-#include "options/user_config.h"
 
-namespace quillon::cli {
+namespace quillon {
 
 // read [--save FILE]: the configuration register (and, with --save, the
 // trim of a part that has one), written to FILE as a settings file.
@@ -82,45 +81,6 @@ using Step = std::variant<ReadStep, ProgramStep, TrimStep, TrimReadStep, PowerSt
 // Whether the step writes a register of the chip (program, trim N).
 bool WritesChip(const Step& step);
 
-enum class ReportFormat { JsonLines, Csv };
-
-// The kit options both programs share (options/kit_options.h), then
-// quillonctl's own.
-struct Options : KitOptions {
-  bool json = false;
-  bool quiet = false;
-  bool all = false;        // --all: the steps on every kit the driver lists, at once
-  std::string reportPath;  // --report FILE: one record per kit of --all
-  ReportFormat reportFormat = ReportFormat::JsonLines;
-  std::string simStatePath;  // --sim-state FILE: the simulated kit's registers, kept between calls
-  bool simNoWait = false;    // --sim-no-wait: time moves by the sleeps alone
-  bool dryRun = false;       // --dry-run: read, and show what would be written; write nothing
-  std::string backupDir;     // --backup DIR: the chip's settings saved there before its first write
-  int retry = 0;             // --retry N: with --all, kits that could not be reached run again, N times at most
-  bool verbose = false;      // -v, --verbose: every chip operation's outcome and time on standard error
-  std::string logPath;       // --log FILE: what happened, appended line by line
-  bool noConfig = false;     // --no-config: the configuration file is not read
-};
-
-// What the configuration file gave a call: the key and its line ("backup", 3).
-struct ConfigUse {
-  std::string key;
-  int line = 0;
-};
-
-struct Invocation {
-  // List: the kits the driver can reach (the word 'list' in place of steps).
-  // Config: the configuration file's path and what it sets (the word 'config').
-  enum class Action { Run, List, Config, Help, Version, Error };
-  Action action = Action::Run;
-  Options options;
-  std::vector<Step> steps;
-  std::string error;  // Action::Error: what was wrong, naming the argument
-  std::string errorHint = "quillonctl --help lists the steps and options";  // what to do about the error
-  std::optional<UserConfig> config;  // the configuration file, when it was read
-  std::vector<ConfigUse> fromConfig;  // the defaults it gave, the command line naming none of them
-};
-
 // The step as it is written on the command line: "trim 12",
 // "program --counter 1K --mode monostable", "trig pulse".
 std::string DescribeStep(const Step& step);
@@ -129,4 +89,4 @@ std::string DescribeStep(const Step& step);
 // "power", "reset", "trig", "verify", "run".
 std::string StepName(const Step& step);
 
-}  // namespace quillon::cli
+}  // namespace quillon

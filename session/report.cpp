@@ -1,4 +1,4 @@
-#include "cli/batch_report.h"
+#include "session/report.h"
 
 #include <cstdio>
 #include <string_view>
@@ -6,8 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "chip/config_register.h"
+#include "link/printable_text.h"
 
-namespace quillon::cli {
+namespace quillon {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -140,4 +141,37 @@ std::string FormatCsvLine(const KitRecord& r) {
   return line + "\n";
 }
 
-}  // namespace quillon::cli
+bool ReportWriter::Begin() { return file_ == nullptr || !file_->InPlace() || !headerDue_ || Add(""); }
+
+void ReportWriter::Record(const KitRecord& record) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  Add(format_ == ReportFormat::Csv ? FormatCsvLine(record) : FormatJsonLine(record));
+}
+
+bool ReportWriter::Finish() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (file_ == nullptr) return true;
+  if (headerDue_) Add("");
+  if (!failed_.load() && !file_->Commit()) failed_.store(true);
+  return !failed_.load();
+}
+
+std::string ReportWriter::Error() const {
+  std::string text = file_->Error();
+  if (!file_->InPlace() && !file_->NewPath().empty()) {
+    file_->LeaveBehind();
+    text += "; the records written so far are in \"" + PrintableText(file_->NewPath()) + "\"";
+  }
+  return text;
+}
+
+bool ReportWriter::Add(const std::string& line) {
+  if (file_ == nullptr || failed_.load()) return false;
+  const std::string text = headerDue_ ? CsvHeader() + line : line;
+  headerDue_ = false;
+  if (file_->Write(text)) return true;
+  failed_.store(true);
+  return false;
+}
+
+}  // namespace quillon

@@ -1,7 +1,7 @@
 #pragma once
 // quillonctl's exit codes, as --help and the manual page list them.
 
-namespace quillon::cli {
+namespace quillon {
 
 enum ExitCode : int {
   kExitDone = 0,
@@ -18,4 +18,4 @@ enum ExitCode : int {
 // number for the kits it stopped.
 constexpr int ExitCodeOfSignal(int signal) { return 128 + signal; }
 
-}  // namespace quillon::cli
+}  // namespace quillon

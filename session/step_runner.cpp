@@ -1,4 +1,4 @@
-#include "cli/step_runner.h"
+#include "session/step_runner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,11 +8,10 @@
 
 #include "chip/backup_file.h"
 #include "chip/settings_file.h"
-#include "cli/exit_codes.h"
-#include "cli/stop_signals.h"
+#include "session/exit_codes.h"
 #include "link/printable_text.h"
 
-namespace quillon::cli {
+namespace quillon {
 namespace {
 
 int ExitCodeOf(StepFailureKind kind) {
@@ -332,7 +331,7 @@ StepReport StepRunner::KeepRunning(const RunStep& step) {
     report.endedBy = "time";
     return report;
   }
-  report.endedBy = stop.bySignal ? SignalName(stop.signal) : "stop";
+  report.endedBy = stop.bySignal ? stop.signalName : "stop";
   // Ctrl+C is how an untimed run is meant to end: the session ends as usual.
   if (!step.duration && stop.bySignal && stop.signal == SIGINT) {
     if (settings_.stop != nullptr) settings_.stop->acceptInterrupt();
@@ -343,4 +342,4 @@ StepReport StepRunner::KeepRunning(const RunStep& step) {
   return report;
 }
 
-}  // namespace quillon::cli
+}  // namespace quillon

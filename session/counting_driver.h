@@ -5,7 +5,7 @@
 
 #include "link/forwarding_driver.h"
 
-namespace quillon::cli {
+namespace quillon {
 
 class CountingDriver final : public ForwardingDriver {
  public:
@@ -19,4 +19,4 @@ class CountingDriver final : public ForwardingDriver {
   long calls_ = 0;
 };
 
-}  // namespace quillon::cli
+}  // namespace quillon

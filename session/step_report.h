@@ -9,7 +9,7 @@
 #include "chip/settings_compare.h"
 #include "link/notices.h"
 
-namespace quillon::cli {
+namespace quillon {
 
 // What the chip held: its configuration byte (bit 7 the part) and its
 // trim (none on a part without the capacitor).
@@ -43,4 +43,4 @@ struct StepReport {
   Notices notices;                       // the messages of the step's operations, each once
 };
 
-}  // namespace quillon::cli
+}  // namespace quillon

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace quillon::cli {
+namespace quillon {
 
 // A register pair as read or written: the configuration byte (bit 7: the
 // part, when read) and the trim value (-127..127), each when known.
@@ -36,4 +36,4 @@ struct KitRecord {
   int attempts = 1;            // with --retry: how often the steps ran
 };
 
-}  // namespace quillon::cli
+}  // namespace quillon

@@ -1,0 +1,181 @@
+#include "session/kit_session.h"
+
+#include <variant>
+
+#include "link/printable_text.h"
+#include "session/exit_codes.h"
+
+namespace quillon {
+namespace {
+
+// The open or the close as a step of its own.
+StepReport KitStep(const char* step, const Outcome<>& outcome, Kit& kit) {
+  StepReport report;
+  report.step = step;
+  report.notices = outcome.notices;
+  const Failure failure = ExitFailureOf(outcome, kit);
+  report.exitCode = failure.exitCode;
+  report.error = failure.error;
+  return report;
+}
+
+RunnerSettings RunnerSettingsOf(const SessionSettings& settings, const StopControl& stop) {
+  RunnerSettings runner;
+  runner.dryRun = settings.dryRun;
+  runner.before = settings.before;
+  runner.realWait = settings.realWait;
+  runner.stop = &stop;
+  return runner;
+}
+
+}  // namespace
+
+KitSession::KitSession(Driver& driver, Clock& clock, SessionSettings settings, const StopControl& stop,
+                       SessionView& view, KitRecord record)
+    : counting_(view.WantsOperations() ? std::make_unique<CountingDriver>(driver) : nullptr),
+      clock_(clock),
+      driver_(counting_ ? static_cast<Driver&>(*counting_) : driver),
+      kit_(driver_, clock),
+      settings_(std::move(settings)),
+      stop_(stop),
+      view_(view),
+      runner_(kit_, RunnerSettingsOf(settings_, stop)),
+      record_(std::move(record)),
+      backupDue_(!settings_.backupDir.empty() && !settings_.dryRun && record_.backup.empty()) {
+  record_.dryRun = settings_.dryRun;
+  if (counting_) {
+    runner_.Observe([this](const OperationNote& note) { view_.Operation(note, BusCalls()); });
+  }
+}
+
+bool KitSession::Fail(const std::string& step, int exitCode, const std::string& error) {
+  record_.failedStep = step;
+  record_.exitCode = exitCode;
+  record_.error = error;
+  return false;
+}
+
+long KitSession::BusCalls() {
+  if (!counting_) return -1;
+  const long calls = counting_->Calls() - counted_;
+  counted_ = counting_->Calls();
+  return calls;
+}
+
+void KitSession::Operation(const std::string& what, const Outcome<>& outcome, std::int64_t start) {
+  if (!counting_) return;
+  const OperationNote note{what, outcome.result, outcome.refusedCalls, std::nullopt, clock_.NowMicros() - start};
+  view_.Operation(note, BusCalls());
+}
+
+bool KitSession::Open(const KitSelector& selector) {
+  if (const StopRequest stop = stop_.check()) {
+    view_.Stopped(stop.Before("open"));
+    return Fail("open", stop.exitCode, stop.Before("open"));
+  }
+  selector_ = selector;
+  view_.StepBegins("open", nullptr);
+  const std::int64_t start = clock_.NowMicros();
+  const Outcome<> open = kit_.Open(selector);
+  Operation("open the kit", open, start);
+  if (!open.Succeeded()) {
+    const StepReport report = KitStep("open", open, kit_);
+    view_.StepDone(report, nullptr);
+    return Fail("open", report.exitCode, report.error);
+  }
+  if (!settings_.readFirst) return true;
+  if (const StopRequest stop = stop_.check()) {
+    view_.Stopped(stop.Before("read"));
+    return Fail("read", stop.exitCode, stop.Before("read"));
+  }
+  view_.StepBegins("read", nullptr);
+  // The registers as they were before the steps (kept from a first attempt).
+  const StepReport before = runner_.ReadSettings();
+  view_.StepDone(before, nullptr);
+  if (before.exitCode != kExitDone) return Fail("read", before.exitCode, before.error);
+  if (record_.part.empty()) {
+    record_.part = std::string(NameOf(before.config->part));
+    record_.before = {before.configByte, before.trim};
+  }
+  record_.now = {before.configByte, before.trim};
+  return true;
+}
+
+bool KitSession::Run(const Step& step) {
+  if (const StopRequest stop = stop_.check()) {
+    const std::string text = stop.Before(PrintableText(DescribeStep(step)));
+    view_.Stopped(text);
+    return Fail(StepName(step), stop.exitCode, text);
+  }
+  if (backupDue_ && WritesChip(step)) {
+    backupDue_ = false;
+    view_.StepBegins("backup", nullptr);
+    const StepReport backup = runner_.Backup(
+        settings_.backupDir, settings_.backupSerial ? *settings_.backupSerial : ListedSerial(driver_, selector_));
+    view_.StepDone(backup, nullptr);
+    if (backup.exitCode != kExitDone) return Fail("backup", backup.exitCode, backup.error);
+    record_.backup = backup.savedTo;
+  }
+  view_.StepBegins(StepName(step), &step);
+  if (const auto* run = std::get_if<RunStep>(&step); run != nullptr && !settings_.dryRun) {
+    view_.RunBegins(*run, runner_.Pins());
+  }
+  const StepReport report = runner_.Run(step);
+  Fold(step, report);
+  if (const std::optional<ChipHeld>& known = runner_.Known()) record_.now = {known->configByte, known->trim};
+  view_.StepDone(report, &step);
+  if (report.exitCode != kExitDone) return Fail(report.step, report.exitCode, report.error);
+  return true;
+}
+
+void KitSession::Close() {
+  const std::int64_t start = clock_.NowMicros();
+  const Outcome<> close = kit_.Close();
+  Operation("close the kit (supply off, lines idle)", close, start);
+  if (close.linkFailure || close.refusedCalls > 0) {
+    const StepReport report = KitStep("close", close, kit_);
+    view_.StepDone(report, nullptr);
+    if (record_.exitCode == kExitDone) Fail("close", kExitLinkFailed, report.error);
+  }
+}
+
+// What a step's report adds to the record: what was written, what was read
+// back, whether it agreed.
+void KitSession::Fold(const Step& step, const StepReport& report) {
+  if (report.dryRun) return;
+  const bool programs = std::holds_alternative<ProgramStep>(step);
+  const bool trims = std::holds_alternative<TrimStep>(step);
+  if (report.programmed) record_.programmed.config = *report.programmed;
+  if (trims) record_.programmed.trim = std::get<TrimStep>(step).value;
+  if (programs) {
+    const ProgramStep& program = std::get<ProgramStep>(step);
+    if (program.from && program.from->trim && !report.trimSkipped && report.trim) {
+      record_.programmed.trim = *program.from->trim;
+    }
+    // What was read back (a settings file of the other part is refused after a read alone).
+    if (report.config && report.programmed) record_.readBack.config = report.configByte;
+  }
+  if ((programs || trims) && report.trim) record_.readBack.trim = *report.trim;
+  if (report.verified) record_.verified = record_.verified.value_or(true) && *report.verified;
+  if (!report.settingsFile.empty()) record_.settingsFile = report.settingsFile;
+}
+
+void RunSteps(KitSession& session, const KitSelector& selector, const std::vector<Step>& steps) {
+  if (session.Open(selector)) {
+    for (const Step& step : steps) {
+      if (!session.Run(step)) break;
+    }
+  }
+  session.Close();
+}
+
+std::string ListedSerial(Driver& driver, const KitSelector& selector) {
+  if (selector.BySerial()) return selector.serial;
+  const KitList list = driver.ListKits();
+  for (const KitEntry& kit : list.kits) {
+    if (selector.ByUsbPath() ? kit.usbPath == selector.usbPath : kit.index == selector.index) return kit.serial;
+  }
+  return {};
+}
+
+}  // namespace quillon
