@@ -22,7 +22,7 @@
 namespace {
 
 using quillon::python::KitSession;
-using quillon::python::StepResult;
+using quillon::StepResult;
 
 // The best of five rounds: the least disturbed by the rest of the machine.
 double MicrosPerCall(int calls, const std::function<StepResult()>& step) {

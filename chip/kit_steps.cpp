@@ -130,7 +130,7 @@ auto KitSteps::Made(const std::string& what, Operation operation) {
 }
 
 template <typename Value>
-bool KitSteps::Take(StepValues& values, const Outcome<Value>& outcome) {
+bool KitSteps::Take(StepResult& values, const Outcome<Value>& outcome) {
   values.notices.Append(outcome.notices);
   values.refusedCalls += outcome.refusedCalls;
   StepFailure failure = FailureOf(outcome, kit_, refusedFails_);
@@ -140,14 +140,14 @@ bool KitSteps::Take(StepValues& values, const Outcome<Value>& outcome) {
 }
 
 template <typename Value>
-bool KitSteps::TakeProgramming(StepValues& values, const Outcome<Value>& outcome) {
+bool KitSteps::TakeProgramming(StepResult& values, const Outcome<Value>& outcome) {
   if (Take(values, outcome)) return true;
   if (outcome.result != Result::VerifyFailed) return false;
   values.failure = {};
   return true;
 }
 
-bool KitSteps::Settled(StepValues& values, const std::optional<RegisterRead>& read) {
+bool KitSteps::Settled(StepResult& values, const std::optional<RegisterRead>& read) {
   if (!read) {
     // Went on past a refused call without getting what it was after.
     values.failure = {StepFailureKind::Refused, RefusedText(values.notices)};
@@ -159,12 +159,12 @@ bool KitSteps::Settled(StepValues& values, const std::optional<RegisterRead>& re
   return false;
 }
 
-bool KitSteps::EnsureSupply(StepValues& values) {
+bool KitSteps::EnsureSupply(StepResult& values) {
   if (kit_.Chip().Levels().PowerOn != 0) return true;
   return Take(values, Made("supply on", [this] { return kit_.Chip().SetPower(1); }));
 }
 
-bool KitSteps::ReadConfig(StepValues& values) {
+bool KitSteps::ReadConfig(StepResult& values) {
   const auto outcome = Made("read configuration", [this] { return kit_.Chip().ReadDevice(); });
   if (!Take(values, outcome) || !Settled(values, outcome.value)) return false;
   values.config = *outcome.value;
@@ -172,29 +172,29 @@ bool KitSteps::ReadConfig(StepValues& values) {
   return true;
 }
 
-StepValues KitSteps::Read() {
-  StepValues values;
+StepResult KitSteps::Read() {
+  StepResult values;
   if (EnsureSupply(values)) ReadConfig(values);
   return values;
 }
 
-bool KitSteps::ReadTrim(StepValues& values) {
+bool KitSteps::ReadTrim(StepResult& values) {
   const auto trim = Made("read trim", [this] { return kit_.Chip().TrimRead(); });
   if (!Take(values, trim) || !Settled(values, trim.value)) return false;
   values.trim = TrimValueOf(trim.value->byte);
   return true;
 }
 
-StepValues KitSteps::ReadSettings() {
-  StepValues values;
+StepResult KitSteps::ReadSettings() {
+  StepResult values;
   if (!EnsureSupply(values) || !ReadConfig(values)) return values;
   if (*internalCap_ && !ReadTrim(values)) return values;
   values.settings = SettingsOf(values.config->byte, values.trim);
   return values;
 }
 
-StepValues KitSteps::Verify(const WantedSettings& wanted) {
-  StepValues values;
+StepResult KitSteps::Verify(const WantedSettings& wanted) {
+  StepResult values;
   if (!EnsureSupply(values) || !ReadConfig(values)) return values;
   if (wanted.trim && *internalCap_ && !ReadTrim(values)) return values;
   values.trimSkipped = wanted.trim && !*internalCap_;
@@ -205,8 +205,8 @@ StepValues KitSteps::Verify(const WantedSettings& wanted) {
   return values;
 }
 
-StepValues KitSteps::PlanProgram(const FieldChoice& fields) {
-  StepValues values;
+StepResult KitSteps::PlanProgram(const FieldChoice& fields) {
+  StepResult values;
   if (!EnsureSupply(values) || !ReadConfig(values)) return values;
   const ChipSettings chip = SettingsOf(values.config->byte, std::nullopt);
   // The fields not named keep what the chip holds; bit 6 is programmed 0.
@@ -224,8 +224,8 @@ StepValues KitSteps::PlanProgram(const FieldChoice& fields) {
   return values;
 }
 
-StepValues KitSteps::PlanProgramSettings(const ChipSettings& settings, SettingsScope scope) {
-  StepValues values;
+StepResult KitSteps::PlanProgramSettings(const ChipSettings& settings, SettingsScope scope) {
+  StepResult values;
   if (!EnsureSupply(values) || !ReadConfig(values)) return values;
   const bool whole = scope == SettingsScope::Whole;
   if (whole && !PartAgrees(settings, values)) return values;
@@ -241,7 +241,7 @@ StepValues KitSteps::PlanProgramSettings(const ChipSettings& settings, SettingsS
   return values;
 }
 
-bool KitSteps::HasTrim(StepValues& values) {
+bool KitSteps::HasTrim(StepResult& values) {
   // Only a part with the capacitor has a trim: ask the part once (what that
   // read shows is not the trim step's to report).
   if (!internalCap_) {
@@ -255,15 +255,15 @@ bool KitSteps::HasTrim(StepValues& values) {
   return true;
 }
 
-StepValues KitSteps::PlanTrim(int value) {
-  StepValues values;
+StepResult KitSteps::PlanTrim(int value) {
+  StepResult values;
   if (!EnsureSupply(values) || !HasTrim(values) || !ReadTrim(values)) return values;
   values.trimProgrammed = value;
   values.fields = {{"trim", std::to_string(*values.trim), std::to_string(value)}};
   return values;
 }
 
-bool KitSteps::ProgramConfig(std::uint8_t byte, StepValues& values) {
+bool KitSteps::ProgramConfig(std::uint8_t byte, StepResult& values) {
   values.programmed = byte;
   const auto outcome =
       Made("program configuration " + Hex(byte), [this, byte] { return kit_.Chip().ProgramDevice(byte); });
@@ -279,8 +279,8 @@ bool KitSteps::ProgramConfig(std::uint8_t byte, StepValues& values) {
   return false;
 }
 
-StepValues KitSteps::Program(const FieldChoice& fields) {
-  StepValues values;
+StepResult KitSteps::Program(const FieldChoice& fields) {
+  StepResult values;
   if (!EnsureSupply(values)) return values;
   ConfigRegister target;
   if (!fields.All()) {
@@ -297,7 +297,7 @@ StepValues KitSteps::Program(const FieldChoice& fields) {
   return values;
 }
 
-bool KitSteps::PartAgrees(const ChipSettings& settings, StepValues& values) {
+bool KitSteps::PartAgrees(const ChipSettings& settings, StepResult& values) {
   if (!settings.partKnown) return true;  // a file that names no part fits either
   const bool hadRead = values.config.has_value();
   if (!internalCap_ && !ReadConfig(values)) return false;
@@ -316,8 +316,8 @@ bool KitSteps::PartAgrees(const ChipSettings& settings, StepValues& values) {
   return false;
 }
 
-StepValues KitSteps::ProgramSettings(const ChipSettings& settings, SettingsScope scope) {
-  StepValues values;
+StepResult KitSteps::ProgramSettings(const ChipSettings& settings, SettingsScope scope) {
+  StepResult values;
   if (!EnsureSupply(values)) return values;
   if (scope == SettingsScope::ConfigOnly) {
     ProgramConfig(settings.ConfigByte(), values);
@@ -333,7 +333,7 @@ StepValues KitSteps::ProgramSettings(const ChipSettings& settings, SettingsScope
   return values;
 }
 
-void KitSteps::ProgramTrim(int value, StepValues& values) {
+void KitSteps::ProgramTrim(int value, StepResult& values) {
   values.trimProgrammed = value;
   // By its code: a settings file's 128 is the register's code 255.
   const auto outcome = Made("program trim " + std::to_string(value), [this, value] {
@@ -350,36 +350,36 @@ void KitSteps::ProgramTrim(int value, StepValues& values) {
                                                        std::to_string(*values.trim) + ")"};
 }
 
-StepValues KitSteps::TrimProgram(int value) {
-  StepValues values;
+StepResult KitSteps::TrimProgram(int value) {
+  StepResult values;
   if (EnsureSupply(values)) ProgramTrim(value, values);
   return values;
 }
 
-StepValues KitSteps::TrimRead() {
-  StepValues values;
+StepResult KitSteps::TrimRead() {
+  StepResult values;
   if (EnsureSupply(values) && HasTrim(values)) ReadTrim(values);
   return values;
 }
 
-StepValues KitSteps::Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what) {
-  StepValues values;
+StepResult KitSteps::Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what) {
+  StepResult values;
   Take(values, Made(std::string(what) + (level != 0 ? " high" : " low"),
                     [this, set, level] { return (kit_.Chip().*set)(level); }));
   return values;
 }
 
-StepValues KitSteps::Power(bool on) {
-  StepValues values;
+StepResult KitSteps::Power(bool on) {
+  StepResult values;
   Take(values, Made(on ? "supply on" : "supply off", [this, on] { return kit_.Chip().SetPower(on ? 1 : 0); }));
   return values;
 }
 
-StepValues KitSteps::Reset(int level) { return Pin(&TimerChip::SetResetB, level, "Reset-B"); }
-StepValues KitSteps::Trig(int level) { return Pin(&TimerChip::SetTrigB, level, "Trig-B"); }
+StepResult KitSteps::Reset(int level) { return Pin(&TimerChip::SetResetB, level, "Reset-B"); }
+StepResult KitSteps::Trig(int level) { return Pin(&TimerChip::SetTrigB, level, "Trig-B"); }
 
-StepValues KitSteps::Pulse() {
-  StepValues values;
+StepResult KitSteps::Pulse() {
+  StepResult values;
   Take(values, Made("Trig-B pulse", [this] { return kit_.Chip().NegPulse(); }));
   return values;
 }

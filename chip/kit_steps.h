@@ -3,7 +3,7 @@
 // (quillonctl's steps, the Python module's methods): read, program the
 // fields named or a whole settings file, the trim, the supply and the pins.
 // A step that needs the chip switches the supply on first when it is off;
-// programming reads back and compares. Each step gives one StepValues: what
+// programming reads back and compares. Each step gives one StepResult: what
 // it read and wrote, the messages of the operations it made, and, when it
 // did not get what it was after, a failure of one kind with the words for
 // the user. A front end only turns the kind into its exit code or its
@@ -37,12 +37,16 @@ enum class StepFailureKind {
   Differs,          // the chip differs from what it was compared with (nothing written)
   PartDiffers,      // a settings file of the other part: programming cannot change the part (nothing written)
   NoTrimCapacitor,  // a trim step on a part without the trim capacitor
-  SettingsFile,     // a settings file that could not be written
+  SettingsFile,     // a settings file that could not be read or written
+  Usage,            // an argument the step cannot take; nothing was touched
+  NotOpen,          // the session is not open (not yet, or no more)
+  Stopped,          // a stop came (a signal, output that could not be written): the run ended early
 };
 
 struct StepFailure {
   StepFailureKind kind = StepFailureKind::None;
   std::string text;  // one line (or more) for the user
+  int stopCode = 0;  // Stopped: the exit code the stop asks for (128 + its signal, ...)
 
   explicit operator bool() const { return kind != StepFailureKind::None; }
 };
@@ -78,21 +82,44 @@ enum class SettingsScope { Whole, ConfigOnly };
 // file: the name as shown, quoted; empty to leave it out.
 std::string PartDiffersText(const std::vector<FieldComparison>& fields, const std::string& file);
 
-struct StepValues {
+// What the chip held: its configuration byte (bit 7 the part) and its
+// trim (none on a part without the capacitor).
+struct ChipHeld {
+  int configByte = 0;
+  std::optional<int> trim;
+};
+
+// What one step did, from the chip up to every front end: what it read and
+// wrote, the messages of its operations, and its failure (one kind, with
+// the words for the user). The session fills in what only it knows (the
+// step's name, a saved file, a dry run's plan, a run's time).
+struct StepResult {
+  std::string step;       // "read", "program", "trim read", ..., "open", "close", "backup"
   StepFailure failure;
   Notices notices;        // every message of the step's operations, in order
   int refusedCalls = 0;   // bus calls the kit refused during the step
 
-  std::optional<RegisterRead> config;      // the configuration read, or read back
-  std::optional<std::uint8_t> programmed;  // the configuration byte written
+  std::optional<RegisterRead> config;      // the configuration read, or read back (bit 7 the part)
+  std::optional<std::uint8_t> programmed;  // the configuration byte written (a dry run: to be written)
   std::optional<int> trim;                 // the trim read, or read back (-127..128)
-  std::optional<int> trimProgrammed;       // the trim value written
+  std::optional<int> trimProgrammed;       // the trim value written (a dry run: to be written)
   bool trimSkipped = false;                // a settings file's trim, on a part without the capacitor
   std::optional<bool> verified;            // what was programmed read back alike
   std::optional<ChipSettings> settings;    // ReadSettings: everything the chip holds
   // Verify: each field compared; a plan: each field as it is and as it
   // would be written.
   std::vector<FieldComparison> fields;
+
+  std::string level;                     // power: on/off; pins: hi/lo/pulse
+  int levelCode = 0;
+  std::string savedTo;                   // read --save, backup: the file written
+  std::string settingsFile;              // program --from, verify --from
+  std::optional<ChipHeld> before;        // a step that writes: what the chip held before it
+  bool dryRun = false;                   // nothing was written; programmed says what would be
+  std::string wouldDo;                   // a dry run's pin, supply or run step: what it would do
+  std::optional<double> ranSeconds;      // run: how long the kit ran
+  std::string endedBy;                   // run: "time" or the signal that ended it ("SIGINT")
+  std::string pins;                      // run: "supply on, Reset-B high, Trig-B high"
 
   bool Failed() const { return static_cast<bool>(failure); }
 };
@@ -119,40 +146,40 @@ class KitSteps {
   KitSteps(Kit& kit, bool refusedFails) : kit_(kit), refusedFails_(refusedFails) {}
 
   // The configuration register.
-  StepValues Read();
+  StepResult Read();
   // The configuration and, on a part with the trim capacitor, the trim:
   // values.settings holds them as a settings file keeps them.
-  StepValues ReadSettings();
+  StepResult ReadSettings();
   // The fields given (the others keep what the chip holds: it is read
   // first unless all four are given), read back and compared.
-  StepValues Program(const FieldChoice& fields);
+  StepResult Program(const FieldChoice& fields);
   // A settings file's configuration (bit 6 too), then its trim on a part
   // with the capacitor (skipped on one without), each read back. A file
   // that names the other part fails PartDiffers before anything is
   // written, with the configuration's fields compared; ConfigOnly writes
   // the configuration alone, on either part.
-  StepValues ProgramSettings(const ChipSettings& settings, SettingsScope scope = SettingsScope::Whole);
+  StepResult ProgramSettings(const ChipSettings& settings, SettingsScope scope = SettingsScope::Whole);
   // Programs the trim (-127..128; 128 is the register's code 255), reads back.
-  StepValues TrimProgram(int value);
+  StepResult TrimProgram(int value);
   // The trim register; NoTrimCapacitor on a ZT7410 (asked once).
-  StepValues TrimRead();
-  StepValues Power(bool on);
-  StepValues Reset(int level);
-  StepValues Trig(int level);
-  StepValues Pulse();
+  StepResult TrimRead();
+  StepResult Power(bool on);
+  StepResult Reset(int level);
+  StepResult Trig(int level);
+  StepResult Pulse();
 
   // Reads what the chip holds and compares it with what is wanted, field
   // by field; writes nothing. Differs, naming the fields, when one does.
   // The trim is read only when wanted, and only on a part that has it.
-  StepValues Verify(const WantedSettings& wanted);
+  StepResult Verify(const WantedSettings& wanted);
 
   // A dry run: reads what the chip holds and gives what programming would
   // write (programmed, trimProgrammed) and every field it concerns as it
   // is and as it would be; writes nothing. PlanTrim fails as TrimProgram
   // would on a part without the capacitor.
-  StepValues PlanProgram(const FieldChoice& fields);
-  StepValues PlanProgramSettings(const ChipSettings& settings, SettingsScope scope = SettingsScope::Whole);
-  StepValues PlanTrim(int value);
+  StepResult PlanProgram(const FieldChoice& fields);
+  StepResult PlanProgramSettings(const ChipSettings& settings, SettingsScope scope = SettingsScope::Whole);
+  StepResult PlanTrim(int value);
 
   // Each operation from now on, as it ends.
   void Observe(OperationObserver observer) { observer_ = std::move(observer); }
@@ -165,22 +192,22 @@ class KitSteps {
   // Takes an operation's messages into the values; false (with the
   // failure set) when it did not succeed.
   template <typename Value>
-  bool Take(StepValues& values, const Outcome<Value>& outcome);
+  bool Take(StepResult& values, const Outcome<Value>& outcome);
   // Take, but a read-back that differs is the caller's to word.
   template <typename Value>
-  bool TakeProgramming(StepValues& values, const Outcome<Value>& outcome);
-  bool Settled(StepValues& values, const std::optional<RegisterRead>& read);
-  bool EnsureSupply(StepValues& values);
-  bool ReadConfig(StepValues& values);
+  bool TakeProgramming(StepResult& values, const Outcome<Value>& outcome);
+  bool Settled(StepResult& values, const std::optional<RegisterRead>& read);
+  bool EnsureSupply(StepResult& values);
+  bool ReadConfig(StepResult& values);
   // The trim into values.trim.
-  bool ReadTrim(StepValues& values);
-  bool HasTrim(StepValues& values);  // false, with the failure, on a part without the capacitor
+  bool ReadTrim(StepResult& values);
+  bool HasTrim(StepResult& values);  // false, with the failure, on a part without the capacitor
   // False, with the failure, when the file names the other part (the
   // part is asked once).
-  bool PartAgrees(const ChipSettings& settings, StepValues& values);
-  bool ProgramConfig(std::uint8_t byte, StepValues& values);
-  void ProgramTrim(int value, StepValues& values);
-  StepValues Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what);
+  bool PartAgrees(const ChipSettings& settings, StepResult& values);
+  bool ProgramConfig(std::uint8_t byte, StepResult& values);
+  void ProgramTrim(int value, StepResult& values);
+  StepResult Pin(Outcome<> (TimerChip::*set)(int), int level, const char* what);
   // Runs one chip operation, timed, and tells the observer.
   template <typename Operation>
   auto Made(const std::string& what, Operation operation);

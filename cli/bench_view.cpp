@@ -30,20 +30,20 @@ class BatchView::Kit final : public SessionView {
       progress_.Update(slot_, DescribeStep(*step), RunningState(*step));
     }
   }
-  void StepDone(const StepReport& report, const Step* step) override {
+  void StepDone(const StepResult& report, const Step* step) override {
     // The messages of the kit's lower layers that the error does not say.
     for (const Notice& notice : AsideFromError(report.notices)) {
       progress_.Message(slot_, NoticeLine(notice));
       journal_.Record(label_, NoticeLine(notice));
     }
     if (step == nullptr) {
-      if (report.step == "backup" && report.exitCode == kExitDone) journal_.Record(label_, "backup: saved " + report.savedTo);
+      if (report.step == "backup" && !report.Failed()) journal_.Record(label_, "backup: saved " + report.savedTo);
       return;
     }
     const std::string text = FormatText(report);
     if (!text.empty()) journal_.Record(label_, text.substr(0, text.size() - 1));
     // What a dry run would write, what a verify found: worth a line.
-    if ((report.dryRun || std::holds_alternative<VerifyStep>(*step)) && !text.empty() && report.exitCode == kExitDone) {
+    if ((report.dryRun || std::holds_alternative<VerifyStep>(*step)) && !text.empty() && !report.Failed()) {
       progress_.Message(slot_, text.substr(0, text.size() - 1));
     }
   }

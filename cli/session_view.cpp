@@ -21,7 +21,7 @@ class TerminalView final : public SessionView {
   TerminalView(const SessionOutput& output, Journal* journal) : output_(output), journal_(journal) {}
 
   void RunBegins(const RunStep& run, const std::string& pins) override { output_.Note(RunNote(run, pins)); }
-  void StepDone(const StepReport& report, const Step*) override { output_.Step(report); }
+  void StepDone(const StepResult& report, const Step*) override { output_.Step(report); }
   void Stopped(const std::string& text) override { output_.Error(text); }
   bool WantsOperations() const override { return journal_ != nullptr && journal_->Active(); }
   void Operation(const OperationNote& note, long busCalls) override {
@@ -40,9 +40,9 @@ void SessionOutput::Error(const std::string& text) const {
   if (journal_ != nullptr) journal_->Record("", "error: " + text);
 }
 
-void SessionOutput::Step(const StepReport& report) const {
+void SessionOutput::Step(const StepResult& report) const {
   for (const Notice& notice : AsideFromError(report.notices)) Error(NoticeLine(notice));
-  if (report.exitCode != 0) Error(report.step + ": " + report.error);
+  if (report.Failed()) Error(report.step + ": " + report.failure.text);
   const std::string text = FormatText(report);
   if (journal_ != nullptr && !text.empty()) journal_->Record("", text.substr(0, text.size() - 1));
   if (options_.quiet) return;

@@ -14,7 +14,6 @@
 #include "link/clock.h"
 #include "link/driver.h"
 #include "session/kit_session.h"
-#include "session/step_report.h"
 #include "session/stop.h"
 
 namespace quillon::cli {
@@ -28,7 +27,7 @@ class SessionOutput {
   void Error(const std::string& text) const;
   // The step's messages the error line does not say and the error (if
   // any) on standard error, the report on standard output.
-  void Step(const StepReport& report) const;
+  void Step(const StepResult& report) const;
   // A line for the person watching (text output only): "run: running ...".
   void Note(const std::string& text) const;
 

@@ -7,6 +7,7 @@
 #include "chip/config_register.h"
 #include "chip/trim_text.h"
 #include "cli/held_json.h"
+#include "session/exit_codes.h"
 #include "link/printable_text.h"
 
 namespace quillon::cli {
@@ -57,10 +58,10 @@ Json HeldJson(int configByte, const std::optional<int>& trim) {
   return doc;
 }
 
-std::string FormatText(const StepReport& r) {
+std::string FormatText(const StepResult& r) {
   if (!r.wouldDo.empty()) return r.step + ": " + r.wouldDo + " (--dry-run)\n";
   // A dry run that failed (a settings file of the other part) shows what it read.
-  if (r.dryRun && r.exitCode == 0) {
+  if (r.dryRun && !r.Failed()) {
     std::string line = r.step + ": would write " + ChangesText(Shown(r.fields));
     if (r.trimSkipped) line += ", trim skipped (the part has no trim capacitor)";
     if (r.fields.empty()) return {};
@@ -75,13 +76,14 @@ std::string FormatText(const StepReport& r) {
     line += (line.empty() ? "" : " ") + key + "=" + value;
   };
   if (r.config) {
-    add("part", std::string(NameOf(r.config->part)));
-    add("counter", std::string(NameOf(r.config->counter)));
-    add("mode", std::string(NameOf(r.config->mode)));
-    add("power", std::string(NameOf(r.config->power)));
-    add("trip", std::string(NameOf(r.config->trip)));
+    const ConfigRegister config = ConfigRegister::Decode(r.config->byte);
+    add("part", std::string(NameOf(config.part)));
+    add("counter", std::string(NameOf(config.counter)));
+    add("mode", std::string(NameOf(config.mode)));
+    add("power", std::string(NameOf(config.power)));
+    add("trip", std::string(NameOf(config.trip)));
     // Bits 0-6, as programmed; the part is named above.
-    add("config", Hex(r.configByte & 0x7F));
+    add("config", Hex(r.config->byte & 0x7F));
   }
   if (r.trim) add("trim", std::to_string(*r.trim));
   if (r.trimSkipped) add("trim", "skipped");
@@ -97,22 +99,23 @@ std::string FormatText(const StepReport& r) {
   return r.step + ": " + line + "\n";
 }
 
-std::string FormatJson(const StepReport& r) {
+std::string FormatJson(const StepResult& r) {
   Json doc;
   doc["step"] = r.step;
   if (r.config) {
-    doc["part"] = NameOf(r.config->part);
-    doc["part_code"] = Code(r.config->part);
-    doc["counter"] = NameOf(r.config->counter);
-    doc["counter_code"] = Code(r.config->counter);
-    doc["mode"] = NameOf(r.config->mode);
-    doc["mode_code"] = Code(r.config->mode);
-    doc["power"] = NameOf(r.config->power);
-    doc["power_code"] = Code(r.config->power);
-    doc["trip"] = NameOf(r.config->trip);
-    doc["trip_code"] = Code(r.config->trip);
+    const ConfigRegister config = ConfigRegister::Decode(r.config->byte);
+    doc["part"] = NameOf(config.part);
+    doc["part_code"] = Code(config.part);
+    doc["counter"] = NameOf(config.counter);
+    doc["counter_code"] = Code(config.counter);
+    doc["mode"] = NameOf(config.mode);
+    doc["mode_code"] = Code(config.mode);
+    doc["power"] = NameOf(config.power);
+    doc["power_code"] = Code(config.power);
+    doc["trip"] = NameOf(config.trip);
+    doc["trip_code"] = Code(config.trip);
     // Bits 0-6, as programmed; the part is its own field.
-    doc["config"] = r.configByte & 0x7F;
+    doc["config"] = r.config->byte & 0x7F;
   }
   if (r.programmed && !r.dryRun) doc["programmed"] = *r.programmed;
   if (r.trim) {
@@ -125,7 +128,7 @@ std::string FormatJson(const StepReport& r) {
     doc["level_code"] = r.levelCode;
   }
   if (r.verified) doc["verified"] = *r.verified;
-  const bool plan = r.dryRun && r.exitCode == 0;  // what would be written; else what was compared
+  const bool plan = r.dryRun && !r.Failed();  // what would be written; else what was compared
   if (!r.fields.empty() && !plan) {
     Json compared = Json::array();
     Json differs = Json::array();
@@ -159,9 +162,9 @@ std::string FormatJson(const StepReport& r) {
     doc["pins"] = r.pins;
   }
   if (!r.savedTo.empty()) doc["saved"] = r.savedTo;
-  if (r.exitCode != 0) {
-    doc["error"] = r.error;
-    doc["exit_code"] = r.exitCode;
+  if (r.Failed()) {
+    doc["error"] = r.failure.text;
+    doc["exit_code"] = ExitCodeOf(r.failure);
   }
   // A path that is not UTF-8 is written with U+FFFD where it is not.
   return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

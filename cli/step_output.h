@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "session/step_report.h"
+#include "chip/kit_steps.h"
 
 namespace quillon::cli {
 
 // The line for standard output (empty for a step that failed before it
 // had anything to show).
-std::string FormatText(const StepReport& report);
+std::string FormatText(const StepResult& report);
 
 // One line of JSON, with "error" and "exit_code" for a failed step.
-std::string FormatJson(const StepReport& report);
+std::string FormatJson(const StepResult& report);
 
 }  // namespace quillon::cli

@@ -17,16 +17,15 @@ std::unique_ptr<Clock> MakeClock(bool noWait) {
   return std::make_unique<SteadyClock>();
 }
 
-StepResult Failed(Failure failure, std::string error) {
+StepResult Failed(StepFailureKind kind, std::string error) {
   StepResult result;
-  result.failure = failure;
-  result.error = std::move(error);
+  result.failure = {kind, std::move(error)};
   return result;
 }
 
 // An open or a close as a step: its messages and its failure.
-StepValues AsStep(const Outcome<>& outcome, Kit& kit, bool strict) {
-  StepValues values;
+StepResult AsStep(const Outcome<>& outcome, Kit& kit, bool strict) {
+  StepResult values;
   values.notices = outcome.notices;
   values.refusedCalls = outcome.refusedCalls;
   values.failure = FailureOf(outcome, kit, strict);
@@ -51,15 +50,15 @@ bool KitSession::IsOpen() const {
 StepResult KitSession::Open() {
   std::lock_guard lock(mutex_);
   if (state_ != State::Fresh) {
-    return Failed(Failure::NotOpen, "this kit has been opened before; make a new quillon.Kit for a new session");
+    return Failed(StepFailureKind::NotOpen, "this kit has been opened before; make a new quillon.Kit for a new session");
   }
   state_ = State::Closed;  // whatever happens below, once only
   made_ = MakeDriver(options_, *clock_);
-  if (!made_.driver) return Failed(made_.badTrace ? Failure::BadArgument : Failure::Unreachable, made_.error);
+  if (!made_.driver) return Failed(made_.badTrace ? StepFailureKind::Usage : StepFailureKind::NotOpened, made_.error);
   kit_ = std::make_unique<Kit>(*made_.driver, *clock_);
   steps_ = std::make_unique<KitSteps>(*kit_, strict_);
   const Outcome<> open = kit_->Open(options_.kit);
-  StepResult result = ResultOf(AsStep(open, *kit_, strict_));
+  StepResult result = WithLibraryMessages(AsStep(open, *kit_, strict_));
   if (result.Failed()) {
     kit_->Close();
     Release();
@@ -75,10 +74,11 @@ StepResult KitSession::Close() {
   if (state_ != State::Open) return result;
   state_ = State::Closed;
   const Outcome<> close = kit_->Close();
-  // Shutting down is all bus writes: only one that fails now fails the
-  // close (a link lost before has been reported by its own step).
-  if (close.linkFailure) {
-    result = ResultOf(AsStep(close, *kit_, strict_));
+  // What the close itself did: a write that fails now fails it, and so,
+  // on a strict kit, does a call the kit refused; a link lost before has
+  // been reported by its own step.
+  if (close.linkFailure || (strict_ && close.refusedCalls > 0)) {
+    result = AsStep(close, *kit_, strict_);
   } else {
     result.notices = close.notices;
     result.refusedCalls = close.refusedCalls;
@@ -101,9 +101,9 @@ void KitSession::Release() {
 
 bool KitSession::Running(StepResult& result) const {
   if (state_ == State::Open) return true;
-  result.failure = Failure::NotOpen;
-  result.error = state_ == State::Fresh ? "the kit is not open: use 'with quillon.Kit(...) as kit:' or kit.open()"
-                                        : "the kit is closed; make a new quillon.Kit for a new session";
+  result.failure = {StepFailureKind::NotOpen,
+                    state_ == State::Fresh ? "the kit is not open: use 'with quillon.Kit(...) as kit:' or kit.open()"
+                                           : "the kit is closed; make a new quillon.Kit for a new session"};
   return false;
 }
 
@@ -112,7 +112,7 @@ StepResult KitSession::OnKit(Step step) {
   std::lock_guard lock(mutex_);
   StepResult result;
   if (!Running(result)) return result;
-  return ResultOf(step(*steps_));
+  return WithLibraryMessages(step(*steps_));
 }
 
 StepResult KitSession::Read() {
@@ -125,7 +125,7 @@ StepResult KitSession::Program(const FieldChoice& fields) {
 
 StepResult KitSession::TrimProgram(int value) {
   if (value < kTrimMin || value > kTrimMax) {
-    return Failed(Failure::BadArgument, "trim_program: " + std::to_string(value) + " is outside -127..127");
+    return Failed(StepFailureKind::Usage, "trim_program: " + std::to_string(value) + " is outside -127..127");
   }
   return OnKit([value](KitSteps& steps) { return steps.TrimProgram(value); });
 }
@@ -159,10 +159,10 @@ std::string KitSession::TraceClash(const char* step, const std::string& path, co
 StepResult KitSession::Save(const std::string& path) {
   // Before the kit is touched: the trace stays the trace.
   if (std::string clash = TraceClash("save", path, "give one of them another name"); !clash.empty()) {
-    return Failed(Failure::BadArgument, std::move(clash));
+    return Failed(StepFailureKind::Usage, std::move(clash));
   }
   return OnKit([&path](KitSteps& steps) {
-    StepValues values = steps.ReadSettings();
+    StepResult values = steps.ReadSettings();
     std::string error;
     // Written beside, renamed over it when complete.
     if (!values.Failed() && !SaveSettingsFile(path, *values.settings, error)) {
@@ -176,14 +176,14 @@ StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
   if (std::string clash =
           TraceClash("program_from", path, "a session never reads the file it writes: name another file");
       !clash.empty()) {
-    return Failed(Failure::BadArgument, std::move(clash));
+    return Failed(StepFailureKind::Usage, std::move(clash));
   }
   // The file first: a bad one touches no kit.
   const SettingsParse parsed = LoadSettingsFile(path);
-  if (!parsed.settings) return Failed(Failure::BadSettings, "program_from: " + parsed.error);
+  if (!parsed.settings) return Failed(StepFailureKind::SettingsFile, "program_from: " + parsed.error);
   const SettingsScope scope = configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
   return OnKit([&parsed, &path, scope](KitSteps& steps) {
-    StepValues values = steps.ProgramSettings(*parsed.settings, scope);
+    StepResult values = steps.ProgramSettings(*parsed.settings, scope);
     if (values.failure.kind == StepFailureKind::PartDiffers) {
       values.failure.text = PartDiffersText(values.fields, "\"" + PrintableText(path) + "\"") + "; " +
                             (ConfigurationDiffers(values.fields)

@@ -1,7 +1,8 @@
 #pragma once
 // One quillon.Kit without Python: the driver its options make, the Kit
 // session on it, and the steps a bench script runs, each giving one
-// StepResult that the module turns into a value or an exception. Nothing
+// StepResult (chip/kit_steps.h) that the module turns into a value or an
+// exception. Nothing
 // in here touches the interpreter, so the module calls it with the GIL
 // released; one mutex keeps two threads off the same kit.
 //
@@ -27,33 +28,6 @@
 #include "sim/sim_kit.h"
 
 namespace quillon::python {
-
-// How a step failed; the module raises one exception class for each.
-enum class Failure {
-  None,
-  Unreachable,      // no driver, no library, no kit, a refused call or a reading that never settled
-  LinkLost,         // a bus write failed (now or before): the link is gone
-  BadArgument,      // an argument the kit cannot take
-  BadSettings,      // a settings file that cannot be read or written
-  VerifyFailed,     // what was read back differs from what was programmed
-  NoTrimCapacitor,  // a trim step on a part without the trim capacitor
-  NotOpen,          // the session is not open (not yet, or no more)
-};
-
-struct StepResult {
-  Failure failure = Failure::None;
-  std::string error;      // the exception's text
-  Notices notices;        // every message of the step, in order
-  int refusedCalls = 0;   // bus calls the kit refused during the step
-
-  std::optional<RegisterRead> config;    // the configuration read (or read back)
-  std::optional<std::uint8_t> programmed;  // the configuration byte written
-  std::optional<int> trim;               // the trim value read (or read back)
-  std::optional<int> trimProgrammed;     // the trim value written
-  bool trimSkipped = false;              // a settings file's trim, on a part without the capacitor
-
-  bool Failed() const { return failure != Failure::None; }
-};
 
 // The simulated kit as it is now (driver 'sim' only).
 struct SimSnapshot {

@@ -47,16 +47,23 @@ py::handle NewException(py::module_& m, const char* name, const char* doc, py::h
   return type;
 }
 
-py::handle ExceptionFor(Failure failure) {
-  switch (failure) {
-    case Failure::Unreachable: return exceptions.unreachable;
-    case Failure::LinkLost: return exceptions.linkLost;
-    case Failure::BadArgument: return exceptions.argument;
-    case Failure::BadSettings: return exceptions.settings;
-    case Failure::VerifyFailed: return exceptions.verify;
-    case Failure::NoTrimCapacitor: return exceptions.noTrim;
-    case Failure::None:
-    case Failure::NotOpen: break;
+py::handle ExceptionFor(StepFailureKind kind) {
+  switch (kind) {
+    case StepFailureKind::LinkLost: return exceptions.linkLost;
+    case StepFailureKind::Usage: return exceptions.argument;
+    case StepFailureKind::SettingsFile: return exceptions.settings;
+    case StepFailureKind::VerifyFailed:
+    case StepFailureKind::Differs:
+    case StepFailureKind::PartDiffers: return exceptions.verify;
+    case StepFailureKind::NoTrimCapacitor: return exceptions.noTrim;
+    case StepFailureKind::Refused:
+    case StepFailureKind::NotSettled:
+    case StepFailureKind::NotBound:
+    case StepFailureKind::NotOpened:
+    case StepFailureKind::PowerOff: return exceptions.unreachable;
+    case StepFailureKind::None:
+    case StepFailureKind::NotOpen:
+    case StepFailureKind::Stopped: break;
   }
   return exceptions.error;
 }
@@ -91,10 +98,10 @@ py::str FsText(const std::string& path) {
 // written and what was read back.
 void Check(const StepResult& step, const py::object& readBack = py::none(), const py::object& programmed = py::none()) {
   if (!step.Failed()) return;
-  const py::handle type = ExceptionFor(step.failure);
-  py::object error = type(Text(step.error));
+  const py::handle type = ExceptionFor(step.failure.kind);
+  py::object error = type(Text(step.failure.text));
   error.attr("messages") = py::cast(MessagesOf(step.notices));
-  if (step.failure == Failure::VerifyFailed) {
+  if (type.is(exceptions.verify)) {
     error.attr("programmed") = programmed;
     error.attr("read_back") = readBack;
   }

@@ -5,24 +5,6 @@
 namespace quillon::python {
 namespace {
 
-Failure KindOf(StepFailureKind kind) {
-  switch (kind) {
-    case StepFailureKind::None: return Failure::None;
-    case StepFailureKind::LinkLost: return Failure::LinkLost;
-    case StepFailureKind::VerifyFailed:
-    case StepFailureKind::Differs:
-    case StepFailureKind::PartDiffers: return Failure::VerifyFailed;
-    case StepFailureKind::NoTrimCapacitor: return Failure::NoTrimCapacitor;
-    case StepFailureKind::SettingsFile: return Failure::BadSettings;
-    case StepFailureKind::Refused:
-    case StepFailureKind::NotSettled:
-    case StepFailureKind::NotBound:
-    case StepFailureKind::NotOpened:
-    case StepFailureKind::PowerOff: break;
-  }
-  return Failure::Unreachable;
-}
-
 std::string AllTexts(const Notices& notices) {
   std::string text;
   for (const Notice& notice : notices) {
@@ -35,21 +17,11 @@ std::string AllTexts(const Notices& notices) {
 
 }  // namespace
 
-StepResult ResultOf(StepValues values) {
-  StepResult result;
-  result.failure = KindOf(values.failure.kind);
-  result.error = std::move(values.failure.text);
-  if (values.failure.kind == StepFailureKind::NotBound) {
-    const std::string said = AllTexts(values.notices);
-    if (!said.empty()) result.error = said + "\n" + result.error;
+StepResult WithLibraryMessages(StepResult result) {
+  if (result.failure.kind == StepFailureKind::NotBound) {
+    const std::string said = AllTexts(result.notices);
+    if (!said.empty()) result.failure.text = said + "\n" + result.failure.text;
   }
-  result.notices = std::move(values.notices);
-  result.refusedCalls = values.refusedCalls;
-  result.config = values.config;
-  result.programmed = values.programmed;
-  result.trim = values.trim;
-  result.trimProgrammed = values.trimProgrammed;
-  result.trimSkipped = values.trimSkipped;
   return result;
 }
 

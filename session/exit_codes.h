@@ -1,6 +1,8 @@
 #pragma once
 // quillonctl's exit codes, as --help and the manual page list them.
 
+#include "chip/kit_steps.h"
+
 namespace quillon {
 
 enum ExitCode : int {
@@ -17,5 +19,8 @@ enum ExitCode : int {
 // number: 130, 143, 129, 141, 131, ... A batch's records say 128 + the
 // number for the kits it stopped.
 constexpr int ExitCodeOfSignal(int signal) { return 128 + signal; }
+
+// What a step's failure means for quillonctl and the records: 0 for none.
+int ExitCodeOf(const StepFailure& failure);
 
 }  // namespace quillon

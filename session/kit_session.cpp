@@ -9,14 +9,13 @@ namespace quillon {
 namespace {
 
 // The open or the close as a step of its own.
-StepReport KitStep(const char* step, const Outcome<>& outcome, Kit& kit) {
-  StepReport report;
-  report.step = step;
-  report.notices = outcome.notices;
-  const Failure failure = ExitFailureOf(outcome, kit);
-  report.exitCode = failure.exitCode;
-  report.error = failure.error;
-  return report;
+StepResult KitStep(const char* step, const Outcome<>& outcome, Kit& kit) {
+  StepResult result;
+  result.step = step;
+  result.notices = outcome.notices;
+  result.refusedCalls = outcome.refusedCalls;
+  result.failure = FailureOf(outcome, kit);
+  return result;
 }
 
 RunnerSettings RunnerSettingsOf(const SessionSettings& settings, const StopControl& stop) {
@@ -46,6 +45,10 @@ KitSession::KitSession(Driver& driver, Clock& clock, SessionSettings settings, c
   if (counting_) {
     runner_.Observe([this](const OperationNote& note) { view_.Operation(note, BusCalls()); });
   }
+}
+
+bool KitSession::Fail(const std::string& step, const StepResult& result) {
+  return Fail(step, ExitCodeOf(result.failure), result.failure.text);
 }
 
 bool KitSession::Fail(const std::string& step, int exitCode, const std::string& error) {
@@ -79,9 +82,9 @@ bool KitSession::Open(const KitSelector& selector) {
   const Outcome<> open = kit_.Open(selector);
   Operation("open the kit", open, start);
   if (!open.Succeeded()) {
-    const StepReport report = KitStep("open", open, kit_);
+    const StepResult report = KitStep("open", open, kit_);
     view_.StepDone(report, nullptr);
-    return Fail("open", report.exitCode, report.error);
+    return Fail("open", report);
   }
   if (!settings_.readFirst) return true;
   if (const StopRequest stop = stop_.check()) {
@@ -90,14 +93,14 @@ bool KitSession::Open(const KitSelector& selector) {
   }
   view_.StepBegins("read", nullptr);
   // The registers as they were before the steps (kept from a first attempt).
-  const StepReport before = runner_.ReadSettings();
+  const StepResult before = runner_.ReadSettings();
   view_.StepDone(before, nullptr);
-  if (before.exitCode != kExitDone) return Fail("read", before.exitCode, before.error);
+  if (before.Failed()) return Fail("read", before);
   if (record_.part.empty()) {
-    record_.part = std::string(NameOf(before.config->part));
-    record_.before = {before.configByte, before.trim};
+    record_.part = std::string(NameOf(ConfigRegister::Decode(before.config->byte).part));
+    record_.before = {before.config->byte, before.trim};
   }
-  record_.now = {before.configByte, before.trim};
+  record_.now = {before.config->byte, before.trim};
   return true;
 }
 
@@ -110,21 +113,21 @@ bool KitSession::Run(const Step& step) {
   if (backupDue_ && WritesChip(step)) {
     backupDue_ = false;
     view_.StepBegins("backup", nullptr);
-    const StepReport backup = runner_.Backup(
+    const StepResult backup = runner_.Backup(
         settings_.backupDir, settings_.backupSerial ? *settings_.backupSerial : ListedSerial(driver_, selector_));
     view_.StepDone(backup, nullptr);
-    if (backup.exitCode != kExitDone) return Fail("backup", backup.exitCode, backup.error);
+    if (backup.Failed()) return Fail("backup", backup);
     record_.backup = backup.savedTo;
   }
   view_.StepBegins(StepName(step), &step);
   if (const auto* run = std::get_if<RunStep>(&step); run != nullptr && !settings_.dryRun) {
     view_.RunBegins(*run, runner_.Pins());
   }
-  const StepReport report = runner_.Run(step);
+  const StepResult report = runner_.Run(step);
   Fold(step, report);
   if (const std::optional<ChipHeld>& known = runner_.Known()) record_.now = {known->configByte, known->trim};
   view_.StepDone(report, &step);
-  if (report.exitCode != kExitDone) return Fail(report.step, report.exitCode, report.error);
+  if (report.Failed()) return Fail(report.step, report);
   return true;
 }
 
@@ -133,15 +136,15 @@ void KitSession::Close() {
   const Outcome<> close = kit_.Close();
   Operation("close the kit (supply off, lines idle)", close, start);
   if (close.linkFailure || close.refusedCalls > 0) {
-    const StepReport report = KitStep("close", close, kit_);
+    const StepResult report = KitStep("close", close, kit_);
     view_.StepDone(report, nullptr);
-    if (record_.exitCode == kExitDone) Fail("close", kExitLinkFailed, report.error);
+    if (record_.exitCode == kExitDone) Fail("close", kExitLinkFailed, report.failure.text);
   }
 }
 
 // What a step's report adds to the record: what was written, what was read
 // back, whether it agreed.
-void KitSession::Fold(const Step& step, const StepReport& report) {
+void KitSession::Fold(const Step& step, const StepResult& report) {
   if (report.dryRun) return;
   const bool programs = std::holds_alternative<ProgramStep>(step);
   const bool trims = std::holds_alternative<TrimStep>(step);
@@ -153,7 +156,7 @@ void KitSession::Fold(const Step& step, const StepReport& report) {
       record_.programmed.trim = *program.from->trim;
     }
     // What was read back (a settings file of the other part is refused after a read alone).
-    if (report.config && report.programmed) record_.readBack.config = report.configByte;
+    if (report.config && report.programmed) record_.readBack.config = report.config->byte;
   }
   if ((programs || trims) && report.trim) record_.readBack.trim = *report.trim;
   if (report.verified) record_.verified = record_.verified.value_or(true) && *report.verified;

@@ -20,7 +20,6 @@
 #include "link/driver.h"
 #include "session/counting_driver.h"
 #include "session/kit_record.h"
-#include "session/step_report.h"
 #include "session/step_runner.h"
 #include "session/steps.h"
 #include "session/stop.h"
@@ -45,7 +44,7 @@ class SessionView {
   }
   // A step ended: the open or close (only when they have something to
   // say), the read before the steps, the backup, or a step (step set).
-  virtual void StepDone(const StepReport& report, const Step* step) {
+  virtual void StepDone(const StepResult& report, const Step* step) {
     (void)report;
     (void)step;
   }
@@ -100,9 +99,10 @@ class KitSession {
 
  private:
   bool Fail(const std::string& step, int exitCode, const std::string& error);
+  bool Fail(const std::string& step, const StepResult& result);
   long BusCalls();
   void Operation(const std::string& what, const Outcome<>& outcome, std::int64_t start);
-  void Fold(const Step& step, const StepReport& report);
+  void Fold(const Step& step, const StepResult& report);
 
   std::unique_ptr<CountingDriver> counting_;
   long counted_ = 0;

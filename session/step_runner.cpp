@@ -14,57 +14,23 @@
 namespace quillon {
 namespace {
 
-int ExitCodeOf(StepFailureKind kind) {
-  switch (kind) {
-    case StepFailureKind::None: return kExitDone;
-    case StepFailureKind::VerifyFailed:
-    case StepFailureKind::Differs:
-    case StepFailureKind::PartDiffers: return kExitVerifyFailed;
-    case StepFailureKind::NoTrimCapacitor: return kExitNoInternalCap;
-    case StepFailureKind::SettingsFile: return kExitUsage;
-    case StepFailureKind::Refused:
-    case StepFailureKind::NotSettled:
-    case StepFailureKind::LinkLost:
-    case StepFailureKind::NotBound:
-    case StepFailureKind::NotOpened:
-    case StepFailureKind::PowerOff: break;
-  }
-  return kExitLinkFailed;
-}
-
-// The step's values as its report: what it read and wrote, and its failure.
-StepReport ReportOf(const StepValues& values) {
-  StepReport report;
-  report.notices = values.notices;
-  if (values.config) {
-    report.config = ConfigRegister::Decode(values.config->byte);
-    report.configByte = values.config->byte;
-  }
-  if (values.programmed) report.programmed = *values.programmed;
-  report.trim = values.trim;
-  report.trimSkipped = values.trimSkipped;
-  report.verified = values.verified;
-  report.fields = values.fields;
-  const Failure failure = ExitFailureOf(values.failure);
-  report.exitCode = failure.exitCode;
-  report.error = failure.error;
-  return report;
-}
-
 template <typename Step>
 FieldChoice FieldsOf(const Step& step) {
   return {step.counter, step.mode, step.power, step.trip};
 }
 
 // A step that failed on the bus shows nothing it read.
-StepReport WithoutValues(const StepReport& report) {
-  StepReport failed;
-  failed.step = report.step;
-  failed.exitCode = report.exitCode;
-  failed.error = report.error;
-  failed.notices = report.notices;
+StepResult WithoutValues(const StepResult& result) {
+  StepResult failed;
+  failed.step = result.step;
+  failed.failure = result.failure;
+  failed.notices = result.notices;
+  failed.refusedCalls = result.refusedCalls;
   return failed;
 }
+
+// The failure a file that could not be written gives (exit code 2).
+StepFailure UnwrittenFile(std::string text) { return {StepFailureKind::SettingsFile, std::move(text)}; }
 
 std::string SecondsText(double seconds) {
   char text[32];
@@ -83,7 +49,26 @@ constexpr int kRunSliceMs = 200;
 
 }  // namespace
 
-Failure ExitFailureOf(const StepFailure& failure) { return {ExitCodeOf(failure.kind), failure.text}; }
+int ExitCodeOf(const StepFailure& failure) {
+  switch (failure.kind) {
+    case StepFailureKind::None: return kExitDone;
+    case StepFailureKind::VerifyFailed:
+    case StepFailureKind::Differs:
+    case StepFailureKind::PartDiffers: return kExitVerifyFailed;
+    case StepFailureKind::NoTrimCapacitor: return kExitNoInternalCap;
+    case StepFailureKind::SettingsFile:
+    case StepFailureKind::Usage: return kExitUsage;
+    case StepFailureKind::Stopped: return failure.stopCode;
+    case StepFailureKind::Refused:
+    case StepFailureKind::NotSettled:
+    case StepFailureKind::LinkLost:
+    case StepFailureKind::NotBound:
+    case StepFailureKind::NotOpened:
+    case StepFailureKind::NotOpen:
+    case StepFailureKind::PowerOff: break;
+  }
+  return kExitLinkFailed;
+}
 
 std::vector<Notice> AsideFromError(const Notices& notices) {
   std::vector<Notice> aside;
@@ -102,25 +87,25 @@ std::string NoticeLine(const Notice& notice) {
 
 StepRunner::StepRunner(Kit& kit, RunnerSettings settings) : steps_(kit, /*refusedFails=*/true), settings_(settings) {}
 
-StepReport StepRunner::Run(const Step& step) {
+StepResult StepRunner::Run(const Step& step) {
   std::optional<ChipHeld> before;
   if (settings_.before && WritesChip(step) && !settings_.dryRun) {
     if (!known_) {
-      StepReport read = ReadSettings();
-      if (read.exitCode != kExitDone) {
+      StepResult read = ReadSettings();
+      if (read.Failed()) {
         read.step = StepName(step);
         return read;
       }
     }
     before = known_;
   }
-  StepReport report = std::visit(
-      [this, &step](const auto& s) -> StepReport {
+  StepResult report = std::visit(
+      [this, &step](const auto& s) -> StepResult {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, ReadStep>) return Read(s);
         if constexpr (std::is_same_v<T, ProgramStep>) return Program(s);
         if constexpr (std::is_same_v<T, TrimStep>) return Trim(s);
-        if constexpr (std::is_same_v<T, TrimReadStep>) return ReportOf(steps_.TrimRead());
+        if constexpr (std::is_same_v<T, TrimReadStep>) return (steps_.TrimRead());
         if constexpr (std::is_same_v<T, VerifyStep>) return Verify(s);
         if constexpr (std::is_same_v<T, PowerStep>) return settings_.dryRun ? WouldDo(step) : Power(s);
         if constexpr (std::is_same_v<T, PinStep>) return settings_.dryRun ? WouldDo(step) : DrivePin(s);
@@ -129,44 +114,41 @@ StepReport StepRunner::Run(const Step& step) {
       step);
   report.step = StepName(step);
   report.before = before;
-  if (report.exitCode == kExitLinkFailed) return WithoutValues(report);
+  if (ExitCodeOf(report.failure) == kExitLinkFailed) return WithoutValues(report);
   Learn(report);
   return report;
 }
 
-void StepRunner::Learn(const StepReport& report) {
+void StepRunner::Learn(const StepResult& result) {
   if (!known_) return;
-  if (report.config) known_->configByte = report.configByte;
-  if (report.trim) known_->trim = report.trim;
+  if (result.config) known_->configByte = result.config->byte;
+  if (result.trim) known_->trim = result.trim;
 }
 
-StepReport StepRunner::ReadSettings() {
-  const StepValues values = steps_.ReadSettings();
-  StepReport report = ReportOf(values);
-  report.step = "read";
-  if (values.Failed()) return report.exitCode == kExitLinkFailed ? WithoutValues(report) : report;
-  known_ = ChipHeld{values.config->byte, values.trim};
-  return report;
+StepResult StepRunner::ReadSettings() {
+  StepResult result = steps_.ReadSettings();
+  result.step = "read";
+  if (result.Failed()) return ExitCodeOf(result.failure) == kExitLinkFailed ? WithoutValues(result) : result;
+  known_ = ChipHeld{result.config->byte, result.trim};
+  return result;
 }
 
-StepReport StepRunner::Backup(const std::string& folder, const std::string& serial) {
+StepResult StepRunner::Backup(const std::string& folder, const std::string& serial) {
   // What this session knows the chip holds is what it holds: nothing else writes it.
-  StepReport report;
+  StepResult report;
   if (known_) {
-    report.config = ConfigRegister::Decode(static_cast<std::uint8_t>(known_->configByte));
-    report.configByte = known_->configByte;
+    report.config = RegisterRead{static_cast<std::uint8_t>(known_->configByte), 1, true};
     report.trim = known_->trim;
   } else {
     report = ReadSettings();
   }
   report.step = "backup";
-  if (report.exitCode != kExitDone) return report;
+  if (report.Failed()) return report;
   const ChipSettings settings = SettingsOf(static_cast<std::uint8_t>(known_->configByte), known_->trim);
   std::string error;
   const std::string path = SaveBackup(folder, serial, std::time(nullptr), settings, error);
   if (path.empty()) {
-    report.exitCode = kExitUsage;
-    report.error = "--backup: " + error + "; nothing was written to the chip";
+    report.failure = UnwrittenFile("--backup: " + error + "; nothing was written to the chip");
     return report;
   }
   report.savedTo = path;
@@ -179,67 +161,59 @@ std::string StepRunner::Pins() {
          (levels.ResetLevel != 0 ? "high" : "low") + ", Trig-B " + (levels.TrigLevel != 0 ? "high" : "low");
 }
 
-StepReport StepRunner::Read(const ReadStep& step) {
-  if (step.savePath.empty()) return ReportOf(steps_.Read());
+StepResult StepRunner::Read(const ReadStep& step) {
+  if (step.savePath.empty()) return steps_.Read();
   // Every bit the chip reads back is kept: program --from restores it.
-  const StepValues values = steps_.ReadSettings();
-  StepReport report = ReportOf(values);
-  if (values.Failed()) return report;
+  StepResult report = steps_.ReadSettings();
+  if (report.Failed()) return report;
   std::string error;
-  const bool saved = step.saveTo ? SaveSettings(*step.saveTo, *values.settings, error)
-                                 : SaveSettingsFile(step.savePath, *values.settings, error);
+  const bool saved = step.saveTo ? SaveSettings(*step.saveTo, *report.settings, error)
+                                 : SaveSettingsFile(step.savePath, *report.settings, error);
   if (!saved) {
-    report.exitCode = kExitUsage;
-    report.error = "read --save: " + error;
+    report.failure = UnwrittenFile("read --save: " + error);
     return report;
   }
   report.savedTo = step.savePath;
   return report;
 }
 
-StepReport StepRunner::Program(const ProgramStep& step) {
-  StepReport report;
+StepResult StepRunner::Program(const ProgramStep& step) {
   const SettingsScope scope = step.configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
-  StepValues values;
+  StepResult report;
   if (settings_.dryRun) {
-    values = step.from ? steps_.PlanProgramSettings(*step.from, scope) : steps_.PlanProgram(FieldsOf(step));
-    report = ReportOf(values);
+    report = step.from ? steps_.PlanProgramSettings(*step.from, scope) : steps_.PlanProgram(FieldsOf(step));
     report.dryRun = true;
-    report.trimProgrammed = values.trimProgrammed;
   } else {
-    values = step.from ? steps_.ProgramSettings(*step.from, scope) : steps_.Program(FieldsOf(step));
-    report = ReportOf(values);
+    report = step.from ? steps_.ProgramSettings(*step.from, scope) : steps_.Program(FieldsOf(step));
   }
   report.settingsFile = step.fromPath;
-  if (values.failure.kind == StepFailureKind::PartDiffers) {
-    report.error = PartDiffersText(report.fields, "\"" + PrintableText(step.fromPath) + "\"") + "; " +
+  if (report.failure.kind == StepFailureKind::PartDiffers) {
+    report.failure.text = PartDiffersText(report.fields, "\"" + PrintableText(step.fromPath) + "\"") + "; " +
                    (ConfigurationDiffers(report.fields) ? ConfigOnlyAdvice(step.fromPath)
                                                         : "the chip holds the file's configuration already");
   }
   return report;
 }
 
-StepReport StepRunner::Trim(const TrimStep& step) {
-  if (!settings_.dryRun) return ReportOf(steps_.TrimProgram(step.value));
-  const StepValues values = steps_.PlanTrim(step.value);
-  StepReport report = ReportOf(values);
+StepResult StepRunner::Trim(const TrimStep& step) {
+  if (!settings_.dryRun) return steps_.TrimProgram(step.value);
+  StepResult report = steps_.PlanTrim(step.value);
   report.dryRun = true;
-  report.trimProgrammed = values.trimProgrammed;
   return report;
 }
 
-StepReport StepRunner::Verify(const VerifyStep& step) {
+StepResult StepRunner::Verify(const VerifyStep& step) {
   const WantedSettings wanted = step.from ? WantedOf(*step.from) : WantedOf(FieldsOf(step));
-  StepReport report = ReportOf(steps_.Verify(wanted));
+  StepResult report = steps_.Verify(wanted);
   report.settingsFile = step.fromPath;
-  if (report.exitCode != kExitVerifyFailed) return report;
+  if (ExitCodeOf(report.failure) != kExitVerifyFailed) return report;
   // What differs, from what, and the step that makes the chip so.
   const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
-  report.error = "the chip differs" + from + " in " + DifferencesText(report.fields);
+  report.failure.text = "the chip differs" + from + " in " + DifferencesText(report.fields);
   if (PartDifference(report.fields)) {
     // Nothing makes the chip the other part; its configuration can follow the file.
-    report.error += "; programming cannot change the part";
-    if (ConfigurationDiffers(report.fields)) report.error += "; " + ConfigOnlyAdvice(step.fromPath);
+    report.failure.text += "; programming cannot change the part";
+    if (ConfigurationDiffers(report.fields)) report.failure.text += "; " + ConfigOnlyAdvice(step.fromPath);
     return report;
   }
   std::string fix;
@@ -253,34 +227,34 @@ StepReport StepRunner::Verify(const VerifyStep& step) {
     program.trip = step.trip;
     fix = DescribeStep(program);
   }
-  report.error += "; '" + fix + "' writes what " + (step.from ? "the file holds" : "was named");
+  report.failure.text += "; '" + fix + "' writes what " + (step.from ? "the file holds" : "was named");
   return report;
 }
 
-StepReport StepRunner::Power(const PowerStep& step) {
-  StepReport report = ReportOf(steps_.Power(step.on));
+StepResult StepRunner::Power(const PowerStep& step) {
+  StepResult report = steps_.Power(step.on);
   report.level = step.on ? "on" : "off";
   report.levelCode = step.on ? 1 : 0;
   return report;
 }
 
-StepReport StepRunner::DrivePin(const PinStep& step) {
+StepResult StepRunner::DrivePin(const PinStep& step) {
   const int level = step.action == PinAction::Low ? 0 : 1;
-  StepReport report;
+  StepResult report;
   if (step.action == PinAction::Pulse) {
-    report = ReportOf(steps_.Pulse());
+    report = steps_.Pulse();
   } else if (step.pin == Pin::ResetB) {
-    report = ReportOf(steps_.Reset(level));
+    report = steps_.Reset(level);
   } else {
-    report = ReportOf(steps_.Trig(level));
+    report = steps_.Trig(level);
   }
   report.level = step.action == PinAction::Pulse ? "pulse" : level == 1 ? "hi" : "lo";
   report.levelCode = level;
   return report;
 }
 
-StepReport StepRunner::WouldDo(const Step& step) {
-  StepReport report;
+StepResult StepRunner::WouldDo(const Step& step) {
+  StepResult report;
   report.dryRun = true;
   if (const auto* power = std::get_if<PowerStep>(&step)) {
     report.wouldDo = std::string("would switch the supply ") + (power->on ? "on" : "off");
@@ -295,8 +269,8 @@ StepReport StepRunner::WouldDo(const Step& step) {
   return report;
 }
 
-StepReport StepRunner::KeepRunning(const RunStep& step) {
-  StepReport report;
+StepResult StepRunner::KeepRunning(const RunStep& step) {
+  StepResult report;
   report.pins = Pins();
   StopRequest stop;
   double seconds = 0;
@@ -337,8 +311,8 @@ StepReport StepRunner::KeepRunning(const RunStep& step) {
     if (settings_.stop != nullptr) settings_.stop->acceptInterrupt();
     return report;
   }
-  report.exitCode = stop.exitCode;
-  report.error = stop.cause + " after " + SecondsText(seconds) + " of '" + DescribeStep(step) + "'";
+  report.failure = {StepFailureKind::Stopped,
+                    stop.cause + " after " + SecondsText(seconds) + " of '" + DescribeStep(step) + "'", stop.exitCode};
   return report;
 }
 

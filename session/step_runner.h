@@ -1,6 +1,6 @@
 #pragma once
 // Carries out the steps on one open kit, one at a time, each giving a
-// report: the shared steps (chip/kit_steps.h) with quillonctl's exit codes.
+// result: the shared steps (chip/kit_steps.h) and what the session adds.
 // A failed write, a bus call the kit refused or a register whose reads
 // never agree ends the step with exit code 1: what it read cannot be
 // trusted.
@@ -17,7 +17,6 @@
 #include "chip/kit_steps.h"
 #include "chip/outcome.h"
 #include "session/stop.h"
-#include "session/step_report.h"
 #include "session/steps.h"
 
 namespace quillon {
@@ -37,16 +36,16 @@ class StepRunner {
  public:
   explicit StepRunner(Kit& kit, RunnerSettings settings = {});
 
-  StepReport Run(const Step& step);
+  StepResult Run(const Step& step);
 
   // Everything the chip holds (configuration and, on a ZT7410C, trim),
   // as the step "read": what a batch records before its steps.
-  StepReport ReadSettings();
+  StepResult ReadSettings();
   // --backup: the chip's settings saved in folder as a settings file named
   // by the serial number and the time (chip/backup_file.h); the step
   // "backup" with the path, or its failure (exit code 2 when the file
   // cannot be written).
-  StepReport Backup(const std::string& folder, const std::string& serial);
+  StepResult Backup(const std::string& folder, const std::string& serial);
 
   // Each chip operation from now on, as it ends.
   void Observe(OperationObserver observer) { steps_.Observe(std::move(observer)); }
@@ -56,35 +55,21 @@ class StepRunner {
   std::string Pins();
 
  private:
-  StepReport Read(const ReadStep& step);
-  StepReport Program(const ProgramStep& step);
-  StepReport Trim(const TrimStep& step);
-  StepReport Verify(const VerifyStep& step);
-  StepReport Power(const PowerStep& step);
-  StepReport DrivePin(const PinStep& step);
-  StepReport KeepRunning(const RunStep& step);
+  StepResult Read(const ReadStep& step);
+  StepResult Program(const ProgramStep& step);
+  StepResult Trim(const TrimStep& step);
+  StepResult Verify(const VerifyStep& step);
+  StepResult Power(const PowerStep& step);
+  StepResult DrivePin(const PinStep& step);
+  StepResult KeepRunning(const RunStep& step);
   // What the step would do, in a dry run of a supply, pin or run step.
-  StepReport WouldDo(const Step& step);
-  void Learn(const StepReport& report);
+  StepResult WouldDo(const Step& step);
+  void Learn(const StepResult& result);
 
   KitSteps steps_;
   RunnerSettings settings_;
   std::optional<ChipHeld> known_;
 };
-
-// What a step's failure means for quillonctl: its exit code and its error
-// line. No failure gives 0 and no text.
-struct Failure {
-  int exitCode = 0;
-  std::string error;
-};
-Failure ExitFailureOf(const StepFailure& failure);
-
-// An open or a close as quillonctl judges it.
-template <typename Value>
-Failure ExitFailureOf(const Outcome<Value>& outcome, Kit& kit) {
-  return ExitFailureOf(FailureOf(outcome, kit));
-}
 
 // The messages worth a line of their own: those the error line does not
 // already say.

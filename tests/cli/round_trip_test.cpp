@@ -42,8 +42,8 @@ class SettingsRoundTrip : public ::testing::Test {
     StepRunner reader(source.kit);
     ReadStep read;
     read.savePath = path_;
-    const StepReport saved = reader.Run(read);
-    EXPECT_EQ(saved.exitCode, 0) << saved.error;
+    const StepResult saved = reader.Run(read);
+    EXPECT_FALSE(saved.Failed()) << saved.failure.text;
 
     const SettingsParse loaded = LoadSettingsFile(path_);
     EXPECT_TRUE(loaded.settings) << loaded.error;
@@ -56,8 +56,8 @@ class SettingsRoundTrip : public ::testing::Test {
     program.fromPath = path_;
     program.from = loaded.settings;
     StepRunner writer(target.kit);
-    const StepReport programmed = writer.Run(program);
-    EXPECT_EQ(programmed.exitCode, 0) << programmed.error;
+    const StepResult programmed = writer.Run(program);
+    EXPECT_FALSE(programmed.Failed()) << programmed.failure.text;
     EXPECT_EQ(programmed.verified, true);
     return {target.sim.Config() & 0x7F, target.sim.Trim()};  // bit 7: the part
   }
