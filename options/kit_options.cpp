@@ -51,9 +51,7 @@ std::string ReadOwn(std::string_view name, std::string_view value, KitOptions& o
     options.indexGiven = true;
   } else if (name == "--usb-path") {
     if (!IsUsbPath(value)) {
-      return "option '--usb-path': '" + std::string(value) +
-             "' is not a USB path: give the bus and the ports as quillonctl list shows them (1-4 or 1-4.2), or "
-             "a D2XX location id (0x2114)";
+      return "option '--usb-path': " + NotAUsbPath("'" + std::string(value) + "'", "quillonctl list");
     }
     options.kit.usbPath = value;
   } else if (name == "--trace") {
@@ -100,6 +98,11 @@ bool IsUsbPath(std::string_view text) {
     ports = ports.substr(dot + 1);
   }
   return false;
+}
+
+std::string NotAUsbPath(std::string_view quoted, std::string_view lister) {
+  return std::string(quoted) + " is not a USB path: give the bus and the ports as " + std::string(lister) +
+         " shows them (1-4 or 1-4.2), or a D2XX location id (0x2114)";
 }
 
 std::span<const KitOptionRow> KitOptionTable() { return kRows; }

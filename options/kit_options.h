@@ -66,6 +66,10 @@ bool IsSimOption(std::string_view name);
 // What --usb-path takes: "BUS-PORT[.PORT...]" (1 to 255 each, up to 7
 // ports), as Linux names a device's place, or a D2XX location id ("0x2114").
 bool IsUsbPath(std::string_view text);
+// Why a value is no USB path, and how to give one as lister shows the kits'
+// paths ("quillonctl list"), for the line after the option's name. quoted:
+// the value in quotes, as the program shows outside text.
+std::string NotAUsbPath(std::string_view quoted, std::string_view lister);
 
 // Reads one kit option (each takes a value) into options. Empty when it
 // could be used, else the line for the user.

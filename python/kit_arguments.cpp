@@ -4,6 +4,7 @@
 
 #include "options/option_ranges.h"
 #include "options/sim_kit_text.h"
+#include "python/python_text.h"
 
 namespace quillon::python {
 namespace {
@@ -45,6 +46,15 @@ std::string ReadKitArguments(const KitArguments& arguments, KitOptions& options)
     options.indexGiven = true;
   }
   if (arguments.serial && arguments.index) return "serial and index exclude each other: give one of them";
+  if (arguments.usbPath) {
+    if (arguments.usbPath->empty()) return "usb_path: give the kit's USB path, or leave usb_path out";
+    if (!IsUsbPath(*arguments.usbPath)) {
+      return "usb_path: " + NotAUsbPath(PythonQuoted(*arguments.usbPath), "list_kits()");
+    }
+    options.kit.usbPath = *arguments.usbPath;
+    if (arguments.serial) return "serial and usb_path exclude each other: give one of them";
+    if (arguments.index) return "index and usb_path exclude each other: give one of them";
+  }
   if (arguments.trace) {
     if (arguments.trace->empty()) return "trace: give a file name, or leave trace out";
     options.tracePath = *arguments.trace;

@@ -24,6 +24,7 @@ struct KitArguments {
   std::optional<std::string> driver;  // the default driver when not given
   std::optional<std::string> serial;
   std::optional<long long> index;
+  std::optional<std::string> usbPath;
   std::optional<std::string> trace;
   long long simKits = 0;
   std::vector<SimKey> sim;  // every simulated kit starts so

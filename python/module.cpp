@@ -251,6 +251,41 @@ std::optional<std::string> PathText(const std::optional<std::filesystem::path>& 
   return path->string();
 }
 
+// The keyword arguments Kit and list_kits both take, read and checked whole
+// before any driver is made.
+struct KitCall {
+  KitOptions options;
+  bool noWait = false;
+  bool strict = false;
+};
+
+KitCall KitCallOf(std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
+                  std::optional<std::string> usbPath, const std::optional<std::filesystem::path>& trace,
+                  const py::object& simKits, const py::object& sim, const py::object& simKit,
+                  const py::object& simLatencyUs, bool simNoWait, bool strict, const UserConfig* defaults) {
+  KitArguments arguments;
+  arguments.driver = std::move(driver);
+  arguments.serial = std::move(serial);
+  arguments.index = OptionalOptionNumber("index", index, kIndexRange);
+  arguments.usbPath = std::move(usbPath);
+  arguments.trace = PathText(trace);
+  arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
+  arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
+  KitCall call{OptionsOf(arguments, sim, simKit, defaults), simNoWait, strict};
+  if (simNoWait && call.options.driver != "sim") RaiseArgument("sim_no_wait applies to driver='sim' only");
+  return call;
+}
+
+// Calls define with the keyword arguments of KitCallOf, in its order:
+// Kit() and list_kits() take the same.
+template <typename Define>
+void WithKitArguments(Define&& define) {
+  define(py::arg("driver") = py::none(), py::kw_only(), py::arg("serial") = py::none(), py::arg("index") = py::none(),
+         py::arg("usb_path") = py::none(), py::arg("trace") = py::none(), py::arg("sim_kits") = 0,
+         py::arg("sim") = py::none(), py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0,
+         py::arg("sim_no_wait") = false, py::arg("strict") = false, py::arg("defaults") = py::none());
+}
+
 // quillon.Kit: the session and what the script asked for.
 class PyKit {
  public:
@@ -271,6 +306,7 @@ class PyKit {
     std::string text = "<quillon.Kit driver=" + PythonQuoted(options.driver);
     if (options.kit.BySerial()) text += " serial=" + PythonQuoted(options.kit.serial);
     if (options.indexGiven) text += " index=" + std::to_string(options.kit.index);
+    if (options.kit.ByUsbPath()) text += " usb_path=" + PythonQuoted(options.kit.usbPath);
     bool open = false;
     {
       py::gil_scoped_release released;
@@ -414,6 +450,9 @@ void DefineModule(py::module_& m) {
   py::class_<KitInfoValue> kitInfo(m, "KitInfo", "A kit a driver can reach, as list_kits() finds it.");
   kitInfo.def_readonly("index", &KitInfoValue::index, "What Kit(index=...) opens, in the driver's order.")
       .def_readonly("serial", &KitInfoValue::serial, "What Kit(serial=...) opens; empty when unreadable.")
+      .def_readonly("usb_path", &KitInfoValue::usbPath,
+                    "Where it is plugged in, what Kit(usb_path=...) opens: '1-4.2' (bus 1, port 4, port 2 of the "
+                    "hub there), a D2XX location id ('0x2114'); empty when the driver cannot tell.")
       .def_readonly("description", &KitInfoValue::description, "The USB product string.")
       .def_readonly("driver", &KitInfoValue::driver, "The driver's name.")
       .def_readonly("reachable", &KitInfoValue::reachable, "False when this user cannot open the kit.")
@@ -491,33 +530,49 @@ sets nothing; a bad one raises SettingsError naming its line. Nothing else
 in the module reads the file.)doc");
 
   // Listing.
-  m.def(
-      "list_kits",
-      [](std::optional<std::string> driver, const py::object& simKits, const py::object& sim, const py::object& simKit,
-         const py::object& simLatencyUs, const UserConfig* defaults) {
-        KitArguments arguments;
-        arguments.driver = std::move(driver);
-        arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
-        arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
-        const KitOptions options = OptionsOf(arguments, sim, simKit, defaults);
-        Listing listing;
-        {
-          py::gil_scoped_release released;
-          listing = ListKits(options);
-        }
-        if (!listing.error.empty()) Raise(exceptions.unreachable, listing.error);
-        std::vector<KitInfoValue> kits;
-        for (const KitEntry& entry : listing.list.kits) kits.push_back(KitInfoOf(entry));
-        return kits;
-      },
-      py::arg("driver") = py::none(), py::kw_only(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
-      py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("defaults") = py::none(),
-      WithDrivers(R"doc(The kits the driver can reach now, in the order it opens them by index.
+  WithKitArguments([&](auto... arguments) {
+    m.def(
+        "list_kits",
+        [](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
+           std::optional<std::string> usbPath, const std::optional<std::filesystem::path>& trace,
+           const py::object& simKits, const py::object& sim, const py::object& simKit, const py::object& simLatencyUs,
+           bool simNoWait, bool strict, const UserConfig* defaults) {
+          KitOptions options = KitCallOf(std::move(driver), std::move(serial), index, std::move(usbPath), trace,
+                                         simKits, sim, simKit, simLatencyUs, simNoWait, strict, defaults)
+                                   .options;
+          // A listing shows every kit and writes no trace (it would replace the session's).
+          options.kit = {};
+          options.indexGiven = false;
+          options.tracePath.clear();
+          Listing listing;
+          {
+            py::gil_scoped_release released;
+            listing = ListKits(options);
+          }
+          if (!listing.error.empty()) Raise(exceptions.unreachable, listing.error);
+          std::vector<KitInfoValue> kits;
+          for (const KitEntry& entry : listing.list.kits) kits.push_back(KitInfoOf(entry));
+          return kits;
+        },
+        arguments...,
+        WithDrivers(R"doc(The kits the driver can reach now, in the order it opens them by index.
+
+    BENCH = {"driver": "sim", "sim_kits": 8, "sim_no_wait": True}
+    for info in quillon.list_kits(**BENCH):
+        with quillon.Kit(usb_path=info.usb_path, **BENCH) as kit:
+            kit.read()
 
 )doc",
-                  R"doc(; the sim_...
+                    R"doc(; the sim_...
 arguments set up the simulated bench as for Kit(); defaults: as for Kit().
-Raises KitUnreachable when the driver cannot be made or cannot list kits.)doc"));
+It takes every argument Kit() takes, so one dict serves both, and checks
+each as Kit() does (ArgumentError, TypeError) before the driver is made.
+Those for one kit's session change nothing here: serial, index and usb_path
+(the listing holds every kit the driver reaches), trace (no trace file is
+written), sim_no_wait and strict (a listing neither waits nor drives the
+bus). Raises KitUnreachable when the driver cannot be made or cannot list
+kits.)doc"));
+  });
 
   // The kit.
   py::class_<PyKit> kit(m, "Kit", WithDrivers(R"doc(A session with one kit.
@@ -531,7 +586,9 @@ ends with an exception. A Kit is one session: open it once.
 
 )doc",
                                                                R"doc(.
-serial / index: which of the driver's kits (list_kits()); the first by default.
+serial / index / usb_path: which of the driver's kits, as list_kits() shows
+    them (usb_path: where it is plugged in, '1-4.2'); one of them at most,
+    the first kit when none.
 trace: record every bus call to this file, a VCD waveform.
 sim_kits: N simulated kits, serial numbers QSIM0001 to QSIM000N.
 sim: keys every simulated kit starts with: part ('ZT7410' or 'ZT7410C'),
@@ -546,32 +603,24 @@ strict: a bus call the kit refuses fails the step (KitUnreachable), as in
     quillonctl, instead of being reported on the step's result.
 defaults: quillonctl's configuration file (load_defaults()): its driver when
     none is given, its aliases for serial.)doc"));
-  kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
-                      std::optional<std::filesystem::path> trace, const py::object& simKits, const py::object& sim,
-                      const py::object& simKit, const py::object& simLatencyUs, bool simNoWait, bool strict,
-                      const UserConfig* defaults) {
-            KitArguments arguments;
-            arguments.driver = std::move(driver);
-            arguments.serial = std::move(serial);
-            arguments.index = OptionalOptionNumber("index", index, kIndexRange);
-            arguments.trace = PathText(trace);
-            arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
-            arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
-            KitOptions options = OptionsOf(arguments, sim, simKit, defaults);
-            if (simNoWait && options.driver != "sim") RaiseArgument("sim_no_wait applies to driver='sim' only");
-            return std::make_unique<PyKit>(std::move(options), simNoWait, strict);
-          }),
-          py::arg("driver") = py::none(), py::kw_only(), py::arg("serial") = py::none(), py::arg("index") = py::none(),
-          py::arg("trace") = py::none(), py::arg("sim_kits") = 0, py::arg("sim") = py::none(),
-          py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0, py::arg("sim_no_wait") = false,
-          py::arg("strict") = false, py::arg("defaults") = py::none())
-      .def(
-          "open",
-          [](PyKit& self) {
-            self.Open();
-            return *self.Opened();
-          },
-          "Opens the kit and starts the link; the with statement calls it.")
+  WithKitArguments([&](auto... arguments) {
+    kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
+                        std::optional<std::string> usbPath, const std::optional<std::filesystem::path>& trace,
+                        const py::object& simKits, const py::object& sim, const py::object& simKit,
+                        const py::object& simLatencyUs, bool simNoWait, bool strict, const UserConfig* defaults) {
+              KitCall call = KitCallOf(std::move(driver), std::move(serial), index, std::move(usbPath), trace, simKits,
+                                       sim, simKit, simLatencyUs, simNoWait, strict, defaults);
+              return std::make_unique<PyKit>(std::move(call.options), call.noWait, call.strict);
+            }),
+            arguments...);
+  });
+  kit.def(
+         "open",
+         [](PyKit& self) {
+           self.Open();
+           return *self.Opened();
+         },
+         "Opens the kit and starts the link; the with statement calls it.")
       .def(
           "close",
           [](PyKit& self) {
@@ -588,9 +637,9 @@ defaults: quillonctl's configuration file (load_defaults()): its driver when
       .def("__exit__",
            [](PyKit& self, const py::object& type, const py::object&, const py::object&) {
              const StepResult step = Released([&] { return self.Session().Close(); });
-             // An exception on its way out is the one the script sees.
+             // An exception on its way out is the one the script sees; None:
+             // it is never swallowed.
              if (type.is_none()) Check(step);
-             return false;
            })
       .def_property_readonly(
           "is_open",

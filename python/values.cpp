@@ -54,7 +54,8 @@ TrimValue TrimOf(const StepResult& step) {
 }
 
 KitInfoValue KitInfoOf(const KitEntry& entry) {
-  KitInfoValue kit{entry.index, entry.serial, entry.description, entry.driver, entry.reachable, std::nullopt};
+  KitInfoValue kit{entry.index,  entry.serial,    entry.usbPath, entry.description,
+                   entry.driver, entry.reachable, std::nullopt};
   if (!entry.reachable) kit.reason = entry.whyNot;
   return kit;
 }
@@ -85,9 +86,10 @@ std::string Repr(const SettingsValue& settings) {
 }
 
 std::string Repr(const KitInfoValue& kit) {
-  return "KitInfo(index=" + std::to_string(kit.index) + ", serial=" + Quoted(kit.serial) + ", description=" +
-         Quoted(kit.description) + ", driver=" + Quoted(kit.driver) + ", reachable=" +
-         (kit.reachable ? "True" : "False") + (kit.reason ? ", reason=" + Quoted(*kit.reason) : "") + ")";
+  return "KitInfo(index=" + std::to_string(kit.index) + ", serial=" + Quoted(kit.serial) +
+         ", usb_path=" + Quoted(kit.usbPath) + ", description=" + Quoted(kit.description) +
+         ", driver=" + Quoted(kit.driver) + ", reachable=" + (kit.reachable ? "True" : "False") +
+         (kit.reason ? ", reason=" + Quoted(*kit.reason) : "") + ")";
 }
 
 std::string Repr(const SimSnapshot& sim) {

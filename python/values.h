@@ -56,6 +56,7 @@ struct SettingsValue : ResultValue {
 struct KitInfoValue {
   int index = 0;
   std::string serial;
+  std::string usbPath;  // empty when the driver cannot tell
   std::string description;
   std::string driver;
   bool reachable = true;

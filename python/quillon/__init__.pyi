@@ -122,6 +122,9 @@ class KitInfo:
     @property
     def serial(self) -> str: ...
     @property
+    def usb_path(self) -> str:
+        """Where it is plugged in ('1-4.2', a D2XX location id '0x2114'); empty when the driver cannot tell."""
+    @property
     def description(self) -> str: ...
     @property
     def driver(self) -> str: ...
@@ -179,13 +182,23 @@ def load_defaults(path: Optional[_Path] = None) -> Defaults:
 def list_kits(
     driver: Optional[_Driver] = None,
     *,
+    serial: Optional[str] = None,
+    index: Optional[int] = None,
+    usb_path: Optional[str] = None,
+    trace: Optional[_Path] = None,
     sim_kits: int = 0,
     sim: Optional[_SimKeys] = None,
     sim_kit: Optional[_SimKits] = None,
     sim_latency_us: int = 0,
+    sim_no_wait: bool = False,
+    strict: bool = False,
     defaults: Optional[Defaults] = None,
 ) -> list[KitInfo]:
-    """The kits the driver can reach now, in the order it opens them by index."""
+    """The kits the driver can reach now, in the order it opens them by index.
+
+    Takes every argument Kit() takes and checks it as Kit() does; serial, index,
+    usb_path, trace, sim_no_wait and strict change nothing: every kit is listed,
+    no trace is written."""
 
 class Kit:
     """A session with one kit; a context manager."""
@@ -196,6 +209,7 @@ class Kit:
         *,
         serial: Optional[str] = None,
         index: Optional[int] = None,
+        usb_path: Optional[str] = None,
         trace: Optional[_Path] = None,
         sim_kits: int = 0,
         sim: Optional[_SimKeys] = None,
@@ -215,7 +229,7 @@ class Kit:
         exc_type: Optional[Type[BaseException]],
         exc_value: Optional[BaseException],
         traceback: Optional[TracebackType],
-    ) -> bool: ...
+    ) -> None: ...
     @property
     def is_open(self) -> bool: ...
     @property

@@ -45,6 +45,13 @@ def test_leaving_the_block_switches_the_supply_off(body, raised):
     assert not kit.is_open
 
 
+def test_leaving_returns_none_and_lets_an_exception_through():
+    kit = quillon.Kit("sim", sim_no_wait=True)
+    kit.__enter__()
+    assert kit.__exit__(BenchFault, BenchFault("lost trigger"), None) is None
+    assert not kit.is_open
+
+
 def test_an_exception_on_its_way_out_is_not_replaced_by_a_failed_shutdown():
     fail_at = writes_of_an_open_session() + 1  # the first write of the shutdown
     kit = quillon.Kit("sim", sim={"fail_write": fail_at}, sim_no_wait=True)

@@ -26,6 +26,16 @@ def test_the_exceptions_form_one_hierarchy():
         ({"driver": "sim", "serial": ""}, "serial: give the kit's serial number, or leave serial out"),
         ({"driver": "sim", "serial": "A", "index": 1}, "serial and index exclude each other: give one of them"),
         ({"driver": "sim", "index": 256}, "index: '256' is not a whole number from 0 to 255"),
+        ({"driver": "sim", "usb_path": "1-4.0"},
+         "usb_path: '1-4.0' is not a USB path: give the bus and the ports as list_kits() shows them (1-4 or 1-4.2), "
+         "or a D2XX location id (0x2114)"),
+        ({"driver": "d2xx", "usb_path": "1-\x1b[2J"},
+         "usb_path: '1-\\x1b[2J' is not a USB path: give the bus and the ports as list_kits() shows them "
+         "(1-4 or 1-4.2), or a D2XX location id (0x2114)"),
+        ({"driver": "sim", "usb_path": ""}, "usb_path: give the kit's USB path, or leave usb_path out"),
+        ({"driver": "sim", "serial": "A", "usb_path": "1-2"}, "serial and usb_path exclude each other: give one of them"),
+        ({"driver": "sim", "index": 0, "usb_path": "1-2"}, "index and usb_path exclude each other: give one of them"),
+        ({"driver": "sim", "trace": ""}, "trace: give a file name, or leave trace out"),
         ({"driver": "libftdi", "sim_kits": 2}, "sim_kits applies to driver='sim' only"),
         ({"driver": "d2xx", "sim": {"trim": 1}}, "sim applies to driver='sim' only"),
         ({"driver": "libftdi", "sim_no_wait": True}, "sim_no_wait applies to driver='sim' only"),
@@ -46,12 +56,13 @@ def test_the_exceptions_form_one_hierarchy():
          "not 'A B'"),
     ],
 )
-def test_bad_kit_arguments(arguments, text):
+@pytest.mark.parametrize("call", [quillon.Kit, quillon.list_kits], ids=["Kit", "list_kits"])
+def test_bad_kit_arguments(call, arguments, text):
     with pytest.raises(quillon.ArgumentError) as raised:
-        quillon.Kit(**arguments)
+        call(**arguments)
     assert str(raised.value) == text
     with pytest.raises(ValueError):
-        quillon.Kit(**arguments)
+        call(**arguments)
 
 
 @pytest.mark.parametrize(

@@ -178,12 +178,36 @@ def test_save_of_a_zt7410_has_no_trim(open_kit, tmp_path):
 
 def test_list_kits_of_a_simulated_bench():
     kits = quillon.list_kits("sim", sim_kits=2, sim_kit={"LAB-X": {"part": "ZT7410"}})
-    assert [(k.index, k.serial, k.description, k.driver, k.reachable, k.reason) for k in kits] == [
-        (0, "QSIM0001", "DLP-USB245M (simulated)", "sim", True, None),
-        (1, "QSIM0002", "DLP-USB245M (simulated)", "sim", True, None),
-        (2, "LAB-X", "DLP-USB245M (simulated)", "sim", True, None),
+    assert [(k.index, k.serial, k.usb_path, k.description, k.driver, k.reachable, k.reason) for k in kits] == [
+        (0, "QSIM0001", "1-1", "DLP-USB245M (simulated)", "sim", True, None),
+        (1, "QSIM0002", "1-2", "DLP-USB245M (simulated)", "sim", True, None),
+        (2, "LAB-X", "1-3", "DLP-USB245M (simulated)", "sim", True, None),
     ]
+    assert repr(kits[2]) == ("KitInfo(index=2, serial='LAB-X', usb_path='1-3', description='DLP-USB245M (simulated)', "
+                             "driver='sim', reachable=True)")
     assert [k.serial for k in quillon.list_kits(driver="sim")] == ["QSIM0001"]
+
+
+def test_list_kits_takes_a_kits_arguments_and_lists_every_kit(tmp_path):
+    bench = {"driver": "sim", "sim_kits": 3, "sim_no_wait": True, "strict": True, "trace": tmp_path / "bus.vcd"}
+    for choice in ({"serial": "QSIM0002"}, {"index": 2}, {"usb_path": "1-1"}, {}):
+        assert [k.serial for k in quillon.list_kits(**bench, **choice)] == ["QSIM0001", "QSIM0002", "QSIM0003"]
+    assert not (tmp_path / "bus.vcd").exists(), "a listing writes no trace"
+
+
+def test_every_listed_kit_opens_by_its_usb_path():
+    bench = {"driver": "sim", "sim_kits": 2, "sim_kit": {"LAB-X": {"part": "ZT7410"}}, "sim_no_wait": True}
+    for info in quillon.list_kits(**bench):
+        with quillon.Kit(usb_path=info.usb_path, **bench) as kit:
+            assert kit.sim_state().serial == info.serial
+
+
+def test_no_kit_at_that_usb_path():
+    with pytest.raises(quillon.KitUnreachable) as raised:
+        quillon.Kit("sim", usb_path="1-2.1", sim_kits=2, sim_no_wait=True).open()
+    assert str(raised.value).startswith("Error: Could not open a device\n"
+                                        "No kit is attached at the USB path 1-2.1.\n"
+                                        "The kits attached: QSIM0001 at 1-1, QSIM0002 at 1-2.")
 
 
 @pytest.mark.parametrize(
@@ -191,6 +215,7 @@ def test_list_kits_of_a_simulated_bench():
     [
         ({"serial": "QSIM0002"}, "QSIM0002", "ZT7410"),
         ({"index": 2}, "LAB-X", "ZT7410C"),
+        ({"usb_path": "1-2"}, "QSIM0002", "ZT7410"),
         ({}, "QSIM0001", "ZT7410C"),
     ],
 )
@@ -232,6 +257,7 @@ def test_the_kit_says_what_it_is():
         assert kit.is_open
     assert not kit.is_open
     assert quillon.Kit().driver == "libftdi"
+    assert repr(quillon.Kit("sim", usb_path="1-2", sim_no_wait=True)) == "<quillon.Kit driver='sim' usb_path='1-2'>"
 
 
 # A serial number, a USB string or a path is shown as Python would show the

@@ -94,3 +94,12 @@ def test_every_public_function_class_and_member_has_a_docstring():
         for member, value in members:
             if not member.startswith("_"):
                 assert value.__doc__, f"{name}.{member}"
+
+
+def test_list_kits_takes_every_argument_kit_takes():
+    assert runtime_parameters(quillon.list_kits) == runtime_parameters(quillon.Kit.__init__)[1:]
+
+
+def test_leaving_a_kit_returns_none_so_a_return_inside_with_type_checks():
+    exit_ = stub_functions(stub_classes()["Kit"].body)["__exit__"]
+    assert isinstance(exit_.returns, ast.Constant) and exit_.returns.value is None

@@ -89,6 +89,17 @@ def test_a_kit_chosen_by_index_and_a_part_without_the_capacitor(bus):
     assert registers("EMU002")[1] == 127
 
 
+def test_two_kits_of_one_serial_number_are_told_apart_by_their_usb_path(bus):
+    bus(KITS="EMU001:ZT7410C,EMU001:ZT7410")
+    paths = [info.usb_path for info in quillon.list_kits("libftdi")]
+    assert paths == ["1-1", "1-2"]
+    parts = []
+    for path in paths:
+        with quillon.Kit("libftdi", usb_path=path) as kit:
+            parts.append(kit.read().part)
+    assert parts == ["ZT7410C", "ZT7410"]
+
+
 def test_a_closed_kit_can_be_opened_again_in_the_same_process(bus):
     first = quillon.Kit("libftdi", serial="EMU001")
     with first:
