@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/sim_state.h"
+#include "options/sim_state.h"
 #include "cli/invocation.h"
 #include "link/file_lock.h"
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "cli/sim_state.h"
+#include "options/sim_state.h"
 #include "cli/invocation.h"
 #include "link/clock.h"
 #include "options/make_driver.h"
