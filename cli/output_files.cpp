@@ -65,7 +65,7 @@ std::vector<Named> NamedFiles(Invocation& invocation) {
 
 }  // namespace
 
-OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
+OutputFiles PrepareOutputs(Invocation& invocation) {
   OutputFiles files;
   std::vector<Named> named = NamedFiles(invocation);
   for (std::size_t i = 0; i < named.size(); ++i) {
@@ -89,9 +89,9 @@ OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
   // then leaves no new file behind.
   for (const bool waiting : {true, false}) {
     for (const Named& file : named) {
-      if (!file.writes || file.role == "--trace" || HoldsNothing(file.path) != waiting) continue;
-      // Another session has the simulated kit: its state is not this call's to write.
-      if (file.role == "--sim-state" && inputs.simStateInUse) continue;
+      // The driver's own files: made with it.
+      if (!file.writes || file.role == "--trace" || file.role == "--sim-state") continue;
+      if (HoldsNothing(file.path) != waiting) continue;
       if (file.role == "--log") {
         std::string error;
         files.log = AppendLog::Open(file.path, error);
@@ -113,14 +113,12 @@ OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
       }
       if (file.saveTo != nullptr) {
         *file.saveTo = std::move(made);
-      } else if (report) {
+      } else {
         for (const std::string& earlier : made->Earlier()) {
           files.notes.push_back("--report: a batch that did not finish left its records in " + QuotedText(earlier) +
                                 "; they stay there until you remove that file");
         }
         files.report = std::move(made);
-      } else {
-        files.simState = std::move(made);
       }
     }
   }
