@@ -24,13 +24,14 @@ namespace {
 struct Listed {
   KitList list;
   std::string error;  // the driver could not be made
+  int exitCode = kExitLinkFailed;  // and why: the --sim-state file is the user's to mend
 };
 
 // Listing never waits: a manual clock is enough.
 Listed ListWith(const Invocation& invocation) {
   ManualClock clock;
   const MadeDriver driver = MakeDriver(invocation.options, clock);
-  if (driver.driver == nullptr) return {{}, driver.error};
+  if (driver.driver == nullptr) return {{}, driver.error, driver.badStateFile ? kExitUsage : kExitLinkFailed};
   return {driver.driver->ListKits(), {}};
 }
 
@@ -55,7 +56,7 @@ int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& 
   const Listed listed = ListWith(invocation);
   if (!listed.error.empty()) {
     error(PrintableText(listed.error));
-    return kExitLinkFailed;
+    return listed.exitCode;
   }
   if (!listed.list.available) {
     error(PrintableText(listed.list.error));
@@ -77,7 +78,7 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile,
   const Listed listed = ListWith(invocation);
   if (!listed.error.empty()) {
     error(PrintableText(listed.error));
-    return kExitLinkFailed;
+    return listed.exitCode;
   }
   if (!listed.list.available) {
     error("--all needs the kits listed: " + PrintableText(listed.list.error));
