@@ -14,9 +14,9 @@
 #include "session/exit_codes.h"
 #include "cli/kit_listing.h"
 #include "cli/run_stop.h"
-#include "cli/session_driver.h"
 #include "link/clock.h"
 #include "link/printable_text.h"
+#include "options/make_driver.h"
 
 namespace quillon::cli {
 namespace {
@@ -24,13 +24,14 @@ namespace {
 struct Listed {
   KitList list;
   std::string error;  // the driver could not be made
+  int exitCode = kExitLinkFailed;  // and why: the --sim-state file is the user's to mend
 };
 
 // Listing never waits: a manual clock is enough.
-Listed ListWith(const Invocation& invocation, const Inputs& inputs) {
+Listed ListWith(const Invocation& invocation) {
   ManualClock clock;
-  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, clock);
-  if (driver.driver == nullptr) return {{}, driver.error};
+  const MadeDriver driver = MakeDriver(invocation.options, clock);
+  if (driver.driver == nullptr) return {{}, driver.error, driver.badStateFile ? kExitUsage : kExitLinkFailed};
   return {driver.driver->ListKits(), {}};
 }
 
@@ -50,12 +51,12 @@ int OutputFailed(StandardOutput& out, const ErrorLine& error, DeferredStopSignal
 
 }  // namespace
 
-int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& out, const ErrorLine& error,
+int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& error,
             DeferredStopSignals& signals) {
-  const Listed listed = ListWith(invocation, inputs);
+  const Listed listed = ListWith(invocation);
   if (!listed.error.empty()) {
     error(PrintableText(listed.error));
-    return kExitLinkFailed;
+    return listed.exitCode;
   }
   if (!listed.list.available) {
     error(PrintableText(listed.list.error));
@@ -71,13 +72,13 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
   return kExitDone;
 }
 
-int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<KeptFile> reportFile,
+int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile,
            StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal) {
   const Options& options = invocation.options;
-  const Listed listed = ListWith(invocation, inputs);
+  const Listed listed = ListWith(invocation);
   if (!listed.error.empty()) {
     error(PrintableText(listed.error));
-    return kExitLinkFailed;
+    return listed.exitCode;
   }
   if (!listed.list.available) {
     error("--all needs the kits listed: " + PrintableText(listed.list.error));
@@ -110,7 +111,7 @@ int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<K
   plan.dryRun = options.dryRun;
   plan.backupDir = options.backupDir;
   plan.retry = options.retry;
-  plan.makeDriver = [&options, &inputs](Clock& clock) { return MakeSessionDriver(options, inputs.simState, clock); };
+  plan.makeDriver = [&options](Clock& clock) { return MakeDriver(options, clock); };
   auto stopRequested = [&signals, &out, &progress, &report] {
     if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
     if (StopRequest stop = StopRequested(signals, out)) return stop;

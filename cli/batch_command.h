@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "cli/input_files.h"
 #include "cli/journal.h"
 #include "cli/standard_output.h"
 #include "cli/invocation.h"
@@ -19,7 +18,7 @@ namespace quillon::cli {
 
 using ErrorLine = std::function<void(const std::string& text)>;
 
-int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& out, const ErrorLine& error,
+int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& error,
             DeferredStopSignals& signals);
 
 // report: the --report file made before (output_files.h), or null. Each
@@ -27,7 +26,7 @@ int RunList(const Invocation& invocation, const Inputs& inputs, StandardOutput& 
 // it takes the place of the old report. A batch that ends early (no kit
 // found) leaves the old report as it was; a failed write leaves the
 // records written so far in the new file beside it, and says where.
-int RunAll(const Invocation& invocation, const Inputs& inputs, std::unique_ptr<KeptFile> report,
+int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> report,
            StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal);
 
 }  // namespace quillon::cli

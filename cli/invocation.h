@@ -14,15 +14,15 @@
 
 namespace quillon::cli {
 
-// The kit options both programs share (options/kit_options.h), then
-// quillonctl's own.
+// The kit options both programs share (options/kit_options.h, with
+// quillonctl's --sim-state there too, as the simulated driver keeps it),
+// then quillonctl's own.
 struct Options : KitOptions {
   bool json = false;
   bool quiet = false;
   bool all = false;        // --all: the steps on every kit the driver lists, at once
   std::string reportPath;  // --report FILE: one record per kit of --all
   ReportFormat reportFormat = ReportFormat::JsonLines;
-  std::string simStatePath;  // --sim-state FILE: the simulated kit's registers, kept between calls
   bool simNoWait = false;    // --sim-no-wait: time moves by the sleeps alone
   bool dryRun = false;       // --dry-run: read, and show what would be written; write nothing
   std::string backupDir;     // --backup DIR: the chip's settings saved there before its first write

@@ -21,8 +21,6 @@ struct Named {
   std::shared_ptr<KeptFile>* saveTo = nullptr;  // read --save: where its file goes
 };
 
-std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
-
 // A device or FIFO holds nothing to lose: /dev/null (NUL) may take two outputs.
 bool HoldsNothing(const std::string& path) {
 #if defined(_WIN32)
@@ -37,10 +35,10 @@ std::string Clash(const Named& a, const Named& b) {
   const Named& writer = a.writes ? a : b;
   const Named& other = &writer == &a ? b : a;
   if (other.reads) {
-    return writer.role + " " + Quoted(writer.path) + " is the file that " + other.role + " reads (" +
-           Quoted(other.path) + "); a call never writes a file it reads: write to another file";
+    return writer.role + " " + QuotedText(writer.path) + " is the file that " + other.role + " reads (" +
+           QuotedText(other.path) + "); a call never writes a file it reads: write to another file";
   }
-  return writer.role + " " + Quoted(writer.path) + " and " + other.role + " " + Quoted(other.path) +
+  return writer.role + " " + QuotedText(writer.path) + " and " + other.role + " " + QuotedText(other.path) +
          " are the same file; give one of them another name";
 }
 
@@ -67,7 +65,7 @@ std::vector<Named> NamedFiles(Invocation& invocation) {
 
 }  // namespace
 
-OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
+OutputFiles PrepareOutputs(Invocation& invocation) {
   OutputFiles files;
   std::vector<Named> named = NamedFiles(invocation);
   for (std::size_t i = 0; i < named.size(); ++i) {
@@ -91,9 +89,9 @@ OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
   // then leaves no new file behind.
   for (const bool waiting : {true, false}) {
     for (const Named& file : named) {
-      if (!file.writes || file.role == "--trace" || HoldsNothing(file.path) != waiting) continue;
-      // Another session has the simulated kit: its state is not this call's to write.
-      if (file.role == "--sim-state" && inputs.simStateInUse) continue;
+      // The driver's own files: made with it.
+      if (!file.writes || file.role == "--trace" || file.role == "--sim-state") continue;
+      if (HoldsNothing(file.path) != waiting) continue;
       if (file.role == "--log") {
         std::string error;
         files.log = AppendLog::Open(file.path, error);
@@ -115,14 +113,12 @@ OutputFiles PrepareOutputs(Invocation& invocation, const Inputs& inputs) {
       }
       if (file.saveTo != nullptr) {
         *file.saveTo = std::move(made);
-      } else if (report) {
+      } else {
         for (const std::string& earlier : made->Earlier()) {
-          files.notes.push_back("--report: a batch that did not finish left its records in " + Quoted(earlier) +
+          files.notes.push_back("--report: a batch that did not finish left its records in " + QuotedText(earlier) +
                                 "; they stay there until you remove that file");
         }
         files.report = std::move(made);
-      } else {
-        files.simState = std::move(made);
       }
     }
   }

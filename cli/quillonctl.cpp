@@ -12,12 +12,12 @@
 #include "cli/output_files.h"
 #include "cli/run_stop.h"
 #include "cli/session_view.h"
-#include "cli/session_driver.h"
 #include "cli/standard_output.h"
 #include "cli/step_parser.h"
 #include "cli/stop_signals.h"
 #include "link/clock.h"
 #include "link/printable_text.h"
+#include "options/make_driver.h"
 #include "options/user_config.h"
 
 #ifndef QUILLON_VERSION
@@ -53,20 +53,19 @@ std::string CommandLine(const std::vector<std::string>& args) {
 
 int RunCall(Invocation invocation, const std::vector<std::string>& args, StandardOutput& out, std::FILE* err,
             const ErrorLine& error, DeferredStopSignals& signals) {
-  const Inputs inputs = PrepareInputs(invocation);
-  if (!inputs.error.empty()) {
+  if (const std::string badInput = PrepareInputs(invocation); !badInput.empty()) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
-    error(inputs.error);
+    error(badInput);
     return kExitUsage;
   }
   if (invocation.action == Invocation::Action::List) {
     signals.Hold();
-    return RunList(invocation, inputs, out, error, signals);
+    return RunList(invocation, out, error, signals);
   }
   // A default from the configuration file is named with its line, as the error may be its value's.
   const std::string fromConfig =
       invocation.config ? ConfigUseText(invocation.config->path, invocation.fromConfig) : std::string();
-  OutputFiles outputs = PrepareOutputs(invocation, inputs);
+  OutputFiles outputs = PrepareOutputs(invocation);
   if (!outputs.error.empty()) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(outputs.error + (fromConfig.empty() ? "" : "\n(" + fromConfig + "; --no-config leaves the file unread)"));
@@ -82,7 +81,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   if (invocation.options.all) {
     // Held from here: each kit's thread starts with the stop signals held.
     signals.Hold();
-    const int exitCode = RunAll(invocation, inputs, std::move(outputs.report), out, error, signals, journal);
+    const int exitCode = RunAll(invocation, std::move(outputs.report), out, error, signals, journal);
     journal.Record("", "ended with exit code " + std::to_string(exitCode));
     return exitCode;
   }
@@ -94,15 +93,16 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   } else {
     clock = std::make_unique<SteadyClock>();
   }
-  // The trace file is made with the driver, and may wait for a FIFO's reader.
-  SessionDriver driver = MakeSessionDriver(invocation.options, inputs.simState, *clock, inputs.simStateInUse);
+  // The trace file is made with the driver, and may wait for a FIFO's
+  // reader; the simulated kit's state file is read and locked with it.
+  MadeDriver driver = MakeDriver(invocation.options, *clock);
   if (driver.driver == nullptr) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(PrintableText(driver.error));
-    return driver.badTrace ? kExitUsage : kExitLinkFailed;
+    return driver.badTrace || driver.badStateFile ? kExitUsage : kExitLinkFailed;
   }
-  // A stop signal ends the session only once the kit is closed and the
-  // simulated kit's state is kept.
+  // A stop signal ends the session only once the kit is closed and what
+  // the driver keeps (the simulated kit's state) is written.
   signals.Hold();
   if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
   const SessionOutput output(invocation.options, out, err, &journal);
@@ -111,12 +111,9 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   control.acceptInterrupt = [&signals] { signals.Accept(SIGINT); };
   int exitCode = RunSession(invocation, *driver.driver, *clock, output, control, &journal);
 
-  if (driver.sim && outputs.simState) {
-    std::string stateError;
-    if (!SaveSimState(*outputs.simState, StateOf(*driver.sim), driver.sim->Counts().writes, stateError)) {
-      error("--sim-state: " + stateError);
-      exitCode = exitCode == kExitDone ? kExitUsage : exitCode;
-    }
+  if (const std::string notKept = driver.FinishError(); !notKept.empty()) {
+    error(notKept);
+    exitCode = exitCode == kExitDone ? kExitUsage : exitCode;
   }
   journal.Record("", "ended with exit code " + std::to_string(exitCode));
   return exitCode;

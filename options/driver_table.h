@@ -16,6 +16,8 @@
 
 namespace quillon {
 
+class SimStateDriver;
+
 // What a driver may need to be made.
 struct DriverSettings {
   Clock& clock;        // the session's time (the simulated kit runs on it)
@@ -27,6 +29,12 @@ struct MadeDriver {
   std::string error;               // one line for the user
   SimKit* sim = nullptr;           // --driver sim: the simulated kit within driver, to look at afterwards
   bool badTrace = false;           // the error is the trace file's (a usage error), not the driver's
+  bool badStateFile = false;       // the error is the --sim-state file's (a usage error), not the driver's
+  const SimStateDriver* simState = nullptr;  // --sim-state: within driver, writes the state back
+
+  // What the driver could not write when the session finished (the
+  // --sim-state file), naming it; empty when everything was kept.
+  std::string FinishError() const;
 };
 
 struct DriverRow {

@@ -43,6 +43,9 @@ struct KitOptions {
   bool indexGiven = false;   // --index, even --index 0
   std::string tracePath;     // --trace FILE; empty: no bus trace
   SimOptions sim;
+  // quillonctl's --sim-state FILE: the one simulated kit's registers, kept
+  // between calls (sim_state_driver.h); empty: none kept.
+  std::string simStatePath;
   std::string firstSimOption;  // the first --sim-... option given (a program's own ones too)
 
   bool operator==(const KitOptions&) const = default;

@@ -396,6 +396,31 @@ TEST_F(KeptFiles, ASettingsOrStateFileLargerThan1MiBIsRefused) {
   EXPECT_FALSE(fs::exists(File("bus.vcd")));
 }
 
+// A state file that cannot be used is the user's mistake (exit code 2) for
+// every call that makes the simulated kit, 'list' as much as a session.
+TEST_F(KeptFiles, AStateFileThatCannotBeUsedIsAUsageErrorForListToo) {
+  Write("bad.json", R"({"part": "ZT9", "config": 0, "trim_code": 0})");
+  struct Case {
+    std::string state;
+    std::string step;
+    std::string err;
+  };
+  const std::string gone =
+      "quillonctl: --sim-state: cannot write \"{dir}/gone/s.json\": the folder \"{dir}/gone\" does not exist\n";
+  const Case cases[] = {
+      {"{dir}/gone/s.json", "list", gone},
+      {"{dir}/gone/s.json", "read", gone},
+      {"{dir}/bad.json", "list", "quillonctl: --sim-state: {dir}/bad.json: unknown part \"ZT9\"\n"},
+      {"{dir}/bad.json", "read", "quillonctl: --sim-state: {dir}/bad.json: unknown part \"ZT9\"\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Run(Joined(kSimNoWait, {"--sim-state", c.state, c.step}));
+    EXPECT_EQ(run.exitCode, 2) << c.state << " " << c.step;
+    EXPECT_EQ(run.err, In(c.err));
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST_F(KeptFiles, SettingsFromDevZeroAreRefusedAtOnce) {
   StartedProgram started(QUILLONCTL, Joined(kSimNoWait, {"program", "--from", "/dev/zero"}));
   const ProgramRun run = started.Wait(kKeptGuardSeconds);

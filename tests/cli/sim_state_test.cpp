@@ -1,7 +1,7 @@
 // The simulated kit's state file as text: what loads, and what is refused
 // with a reason rather than wrapped or converted out of range.
 
-#include "cli/sim_state.h"
+#include "options/sim_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// quillonctl's simulated-kit state file: any text either loads a chip whose
+// The simulated kit's state file (quillonctl's --sim-state): any text either loads a chip whose
 // registers are exactly the whole numbers the document holds (0..255, the
 // configuration without bit 7), or is refused with a reason naming the
 // file (a zero byte anywhere always is, with its line); a loaded state
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/sim_state.h"
+#include "options/sim_state.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -33,7 +33,6 @@ int Byte(const nlohmann::ordered_json& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillon;
-  using namespace quillon::cli;
   if (size > 16384) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const SimStateLoad load = ParseSimState(text, "state.json: ");

@@ -16,7 +16,6 @@
 
 #include "chip/trim_text.h"
 #include "cli/help_text.h"
-#include "cli/session_driver.h"
 #include "cli/step_parser.h"
 #include "options/kit_options.h"
 #include "options/make_driver.h"
@@ -102,7 +101,7 @@ Answers Ask(const Args& args) {
       answers.quillonctlOptions = call.options;
       const bool make = call.options.driver == "sim" && call.options.tracePath.empty();
       answers.quillonctl =
-          Choice(call.options, make ? cli::MakeSessionDriver(call.options, std::nullopt, clock) : MadeDriver{});
+          Choice(call.options, make ? MakeDriver(call.options, clock) : MadeDriver{});
       break;
     }
   }

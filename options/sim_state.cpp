@@ -1,4 +1,4 @@
-#include "cli/sim_state.h"
+#include "options/sim_state.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include "chip/strict_json.h"
 #include "link/printable_text.h"
 
-namespace quillon::cli {
+namespace quillon {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -103,4 +103,4 @@ SimState StateOf(const SimKit& kit) {
   return SimState{kit.InternalCap() ? ChipPart::ZT7410C : ChipPart::ZT7410, kit.Config(), kit.Trim()};
 }
 
-}  // namespace quillon::cli
+}  // namespace quillon

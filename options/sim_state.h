@@ -1,7 +1,7 @@
 #pragma once
-// The simulated chip's registers kept in a small JSON file between calls,
-// so a test can set a chip up, run several quillonctl calls on it and look
-// at what it holds afterwards:
+// The simulated chip's registers kept in a small JSON file between calls
+// (quillonctl's --sim-state), so a test can set a chip up, run several
+// calls on it and look at what it holds afterwards:
 //
 //   {"part": "ZT7410C", "config": 131, "trim_code": 139, "bus_writes": 412}
 //
@@ -17,7 +17,7 @@
 #include "link/kept_file.h"
 #include "sim/sim_kit.h"
 
-namespace quillon::cli {
+namespace quillon {
 
 struct SimState {
   ChipPart part = ChipPart::ZT7410C;
@@ -48,4 +48,4 @@ SimKitOptions SimKitOf(const SimState& state);
 // What the simulated kit holds now.
 SimState StateOf(const SimKit& kit);
 
-}  // namespace quillon::cli
+}  // namespace quillon
