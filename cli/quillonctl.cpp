@@ -99,7 +99,10 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   if (driver.driver == nullptr) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
     error(PrintableText(driver.error));
-    return driver.badTrace || driver.badStateFile ? kExitUsage : kExitLinkFailed;
+    const int exitCode = driver.badTrace || driver.badStateFile ? kExitUsage : kExitLinkFailed;
+    journal.Record("", "error: " + PrintableText(driver.error));
+    journal.Record("", "ended with exit code " + std::to_string(exitCode));
+    return exitCode;
   }
   // A stop signal ends the session only once the kit is closed and what
   // the driver keeps (the simulated kit's state) is written.

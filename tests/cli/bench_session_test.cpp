@@ -349,6 +349,8 @@ TEST_F(BenchSession, VerboseAndTheLogTellEachOperation) {
       << first.err;
   EXPECT_NE(first.err.find("] close the kit (supply off, lines idle): done"), std::string::npos) << first.err;
   ASSERT_EQ(Run({"--log", "{dir}/bench.log", "--sim-part", "ZT7410", "trim", "read"}).exitCode, 4);
+  // A call whose driver cannot be made ends in the log too.
+  ASSERT_EQ(Run({"--log", "{dir}/bench.log", "--trace", "{dir}/no-such-folder/bus.vcd", "read"}).exitCode, 2);
 
   std::vector<std::string> lines;
   std::istringstream log(quillon::test::FileText(File("bench.log")));
@@ -367,7 +369,8 @@ TEST_F(BenchSession, VerboseAndTheLogTellEachOperation) {
       << text;
   EXPECT_NE(text.find("ended with exit code 0\n"), std::string::npos);
   EXPECT_NE(text.find("error: trim read: Device has no 'C' suffix for internal CAP.\n"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with("ended with exit code 4\n")) << text;
+  EXPECT_NE(text.find("ended with exit code 4\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("ended with exit code 2\n")) << text;
 }
 
 // A run without a time lasts until a stop signal. Ctrl+C is its normal
