@@ -1,0 +1,186 @@
+// One kit's session and the bench of many, below every front end, on
+// simulated kits and the simulated clock.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/clock.h"
+#include "session/bench.h"
+#include "session/exit_codes.h"
+#include "session/kit_session.h"
+#include "sim/sim_kit.h"
+
+namespace quillon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a view was told, one line per call.
+class RecordingView final : public SessionView {
+ public:
+  void StepBegins(const std::string& name, const Step*) override { Add("begins " + name); }
+  void StepDone(const StepResult& result, const Step*) override {
+    Add("done " + result.step + (result.Failed() ? ": " + result.failure.text : ""));
+  }
+  void Stopped(const std::string& text) override { Add("stopped: " + text); }
+  std::vector<std::string> Lines() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return lines_;
+  }
+
+ private:
+  void Add(const std::string& line) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    lines_.push_back(line);
+  }
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
+
+ProgramStep Monostable() {
+  ProgramStep step;
+  step.mode = OpMode::Monostable;
+  return step;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quillon-session-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// The backup comes before the first step that writes, once; the view hears
+// of each step as it begins and ends; the record holds what was written.
+TEST_F(SessionTest, TheBackupComesBeforeTheFirstWriteOnce) {
+  ManualClock clock;
+  SimKit sim(SimKitOptions{}, clock);
+  RecordingView view;
+  const StopControl stop;
+  SessionSettings settings;
+  settings.backupDir = dir_.string();
+  KitSession session(sim, clock, settings, stop, view);
+  RunSteps(session, {}, {ReadStep{}, Monostable(), TrimStep{5}});
+  const KitRecord& record = session.Record();
+  EXPECT_EQ(record.exitCode, 0) << record.error;
+  EXPECT_EQ(view.Lines(), (std::vector<std::string>{"begins open", "begins read", "done read", "begins backup",
+                                                      "done backup", "begins program", "done program", "begins trim",
+                                                      "done trim"}));
+  ASSERT_FALSE(record.backup.empty());
+  EXPECT_TRUE(fs::exists(record.backup));
+  EXPECT_EQ(fs::path(record.backup).parent_path(), dir_);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "one backup";
+  EXPECT_EQ(record.programmed.config, 0x08);
+  EXPECT_EQ(record.programmed.trim, 5);
+  EXPECT_EQ(record.readBack.config, 0x88) << "as read: bit 7 the part";
+}
+
+// A dry run makes no backup and writes nothing; a stop ends the session
+// before its next step, with the supply off.
+TEST_F(SessionTest, ADryRunWritesNothingAndAStopEndsBeforeTheNextStep) {
+  ManualClock clock;
+  SimKit sim(SimKitOptions{}, clock);
+  RecordingView view;
+  StopControl stop;
+  int asked = 0;
+  stop.check = [&asked] {
+    return ++asked < 3 ? StopRequest{} : StopRequest{130, "stopped by SIGINT", true, 2, "SIGINT"};
+  };
+  SessionSettings settings;
+  settings.dryRun = true;
+  settings.backupDir = dir_.string();
+  KitSession session(sim, clock, settings, stop, view);
+  RunSteps(session, {}, {Monostable(), TrimStep{5}, ReadStep{}});
+  const KitRecord& record = session.Record();
+  EXPECT_EQ(record.exitCode, 130);
+  EXPECT_EQ(record.failedStep, "trim");
+  EXPECT_EQ(record.error, "stopped by SIGINT before 'trim 5'");
+  EXPECT_TRUE(record.dryRun);
+  EXPECT_FALSE(record.programmed.config) << "a plan is not a write";
+  EXPECT_TRUE(fs::is_empty(dir_)) << "no backup in a dry run";
+  EXPECT_EQ(sim.Config(), 0x80) << "nothing written";
+  EXPECT_FALSE(sim.Powered()) << "the supply off at the end";
+  EXPECT_EQ(view.Lines().back(), "stopped: stopped by SIGINT before 'trim 5'");
+}
+
+// A bench runs a script's own work on each open kit; a kit not reached at
+// its first attempt runs again, and the view hears of the retry.
+class BenchViewLog final : public BenchView {
+ public:
+  explicit BenchViewLog(std::size_t kits) : views_(kits) {}
+  SessionView& KitView(std::size_t slot) override { return views_[slot]; }
+  void Retry(std::size_t slot, int retry, int retries, const std::string& step, const std::string& why) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    retries_.push_back(std::to_string(slot) + ": retry " + std::to_string(retry) + " of " + std::to_string(retries) +
+                       " after " + step + ": " + why);
+  }
+  void Done(std::size_t slot, const KitRecord& record) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    done_.push_back(std::to_string(slot) + ": " + std::to_string(record.exitCode));
+  }
+  std::vector<std::string> retries_, done_;
+
+ private:
+  std::vector<RecordingView> views_;
+  std::mutex lock_;
+};
+
+TEST(Bench, RunsTheWorkOnEachKitAndRetriesAKitNotReached) {
+  std::vector<SimKitOptions> kits(3);
+  for (std::size_t i = 0; i < kits.size(); ++i) kits[i].serial = "QSIM000" + std::to_string(i + 1);
+  kits[1].faults.pinReads.at = 3;  // a refused pin read: the first attempt cannot trust what it reads
+  std::vector<BatchTarget> targets;
+  for (std::size_t i = 0; i < kits.size(); ++i) {
+    targets.push_back({static_cast<int>(i), kits[i].serial, kits[i].serial, "1-" + std::to_string(i + 1),
+                       kits[i].serial});
+  }
+  BatchPlan plan;
+  plan.noWait = true;
+  plan.retry = 1;
+  plan.tool = "session test";
+  // Each kit's thread makes the whole bench and opens its kit by serial number.
+  plan.makeDriver = [&kits](Clock& clock) {
+    MadeDriver made;
+    made.driver = std::make_unique<SimKit>(SimBench{kits, 0}, clock);
+    return made;
+  };
+  std::mutex worked;
+  std::vector<std::string> serials;
+  plan.work = [&worked, &serials](KitSession& session, const BatchTarget& target) {
+    {
+      const std::lock_guard<std::mutex> hold(worked);
+      serials.push_back(target.listedSerial);
+    }
+    if (!session.Run(Monostable())) return;
+    session.Run(ReadStep{});
+  };
+  BenchViewLog view(kits.size());
+  const std::vector<KitRecord> records = RunBatch(targets, plan, view);
+  ASSERT_EQ(records.size(), 3u);
+  for (const KitRecord& record : records) {
+    SCOPED_TRACE(record.serial);
+    EXPECT_EQ(record.exitCode, 0) << record.error;
+    EXPECT_EQ(record.version, "session test");
+    EXPECT_EQ(record.programmed.config, 0x08);
+    EXPECT_EQ(record.verified, true);
+  }
+  EXPECT_EQ(records[0].attempts + records[1].attempts + records[2].attempts, 4) << "one kit ran twice";
+  ASSERT_EQ(view.retries_.size(), 1u);
+  EXPECT_NE(view.retries_[0].find(": retry 1 of 1 after read: the kit refused a bus call"), std::string::npos)
+      << view.retries_[0];
+  EXPECT_EQ(view.done_.size(), 3u);
+  EXPECT_EQ(serials.size(), 3u) << "the work runs once the kit is open and its first read done";
+}
+
+}  // namespace
+}  // namespace quillon::test
