@@ -4,14 +4,17 @@ as quillonctl --all runs its steps, with the same records and report."""
 import json
 import os
 import pathlib
+import re
 import signal
 import subprocess
+import sys
 
 import pytest
 
 import quillon
 
 BENCH = {"driver": "sim", "sim_no_wait": True}
+DOC = pathlib.Path(os.environ.get("QUILLON_SOURCE_DIR", pathlib.Path(__file__).parents[2])) / "docs" / "python.md"
 # The keys of a record in quillonctl's JSON report, in its order.
 RECORD_KEYS = ["index", "serial", "usb_path", "part", "before", "programmed", "read_back", "verified", "exit_code",
                "failed_step", "error", "seconds", "time", "version", "settings_file", "backup", "dry_run", "attempts"]
@@ -218,3 +221,18 @@ def test_run_all_records_what_quillonctl_all_records(tmp_path):
     # The bench did what it was meant to: a failed write, a retry, a trim refused.
     assert [(r["exit_code"], r["attempts"]) for r in py] == [(0, 1), (0, 1), (1, 2), (0, 1), (0, 2), (0, 1), (4, 1),
                                                              (0, 1)]
+
+
+# The example of docs/python.md, as it is written, on its 8 simulated kits
+# (their pauses on the kits' own clock).
+def test_the_documented_script_programs_the_bench(tmp_path):
+    found = re.search(r"<!-- run-all-script -->\n```python\n(.*?)```", DOC.read_text(), re.S)
+    assert found, "docs/python.md has no run_all script"
+    no_wait = "import functools, quillon\nquillon.run_all = functools.partial(quillon.run_all, sim_no_wait=True)\n"
+    run = subprocess.run([sys.executable, "-c", no_wait + found.group(1)], cwd=tmp_path, capture_output=True,
+                         text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == "".join(f"QSIM000{n} ok\n" for n in range(1, 9))
+    records = json_lines(tmp_path / "bench.jsonl")
+    assert sorted(record["serial"] for record in records) == [f"QSIM000{n}" for n in range(1, 9)]
+    assert {(record["programmed"]["counter"], record["programmed"]["trim"]) for record in records} == {("1K", -12)}
