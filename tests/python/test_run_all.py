@@ -154,6 +154,41 @@ def test_the_report_has_quillonctls_records(tmp_path, format_, header):
             record.serial, record.before, record.programmed, record.read_back)
 
 
+def record_validator():
+    """The records' JSON Schema of docs/schemas, resolving the definitions by their $id."""
+    jsonschema = pytest.importorskip("jsonschema")
+    folder = DOC.parent / "schemas"
+    schemas = [json.loads((folder / f"{name}.schema.json").read_text()) for name in ("kit-record", "definitions")]
+    try:
+        from referencing import Registry, Resource  # jsonschema 4.18 and later
+    except ImportError:  # Debian 12's jsonschema 4.10
+        store = {schema["$id"]: schema for schema in schemas}
+        return jsonschema.Draft202012Validator(
+            schemas[0], resolver=jsonschema.RefResolver.from_schema(schemas[0], store=store))
+    registry = Registry().with_resources((schema["$id"], Resource.from_contents(schema)) for schema in schemas)
+    return jsonschema.Draft202012Validator(schemas[0], registry=registry)
+
+
+# Every kind of record the function's kits make follows the schema of quillonctl's.
+@pytest.mark.parametrize("dry_run", [False, True])
+def test_the_reports_records_follow_the_records_schema(tmp_path, dry_run):
+    def func(kit):
+        if kit.read().counter == "10":
+            raise RuntimeError("a script's own fault")
+        return program_and_trim(kit)
+
+    report = tmp_path / "bench.jsonl"
+    quillon.run_all(func, report=report, backup=tmp_path, retry=1, dry_run=dry_run, sim_kits=5, sim_kit=[
+        "QSIM0002,config=1", "QSIM0003,part=ZT7410", "QSIM0004,fail-pin-read=3", "QSIM0005,fail-write=100"], **BENCH)
+    records = json_lines(report)
+    assert sorted(record["failed_step"] or "" for record in records) == ["", "", "open", "script", "trim"]
+    validator = record_validator()
+    for record in records:
+        assert not list(validator.iter_errors(record)), record
+    drifted = dict(records[0], version="quillon-py 1.0.0")
+    assert not validator.is_valid(drifted)
+
+
 def test_the_report_and_backup_are_checked_before_any_kit(tmp_path):
     ran = []
     for arguments in ({"report": tmp_path / "missing" / "bench.jsonl"}, {"backup": tmp_path / "missing"}):
