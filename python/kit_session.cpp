@@ -32,14 +32,35 @@ StepResult AsStep(const Outcome<>& outcome, Kit& kit, bool strict) {
   return values;
 }
 
+// A dry run's program or trim gives what it would write, as if read back.
+StepResult AsWritten(StepResult result) {
+  if (!result.dryRun || result.Failed()) return result;
+  if (result.programmed && result.config) {
+    result.config->byte = static_cast<std::uint8_t>((*result.programmed & 0x7F) | (result.config->byte & 0x80));
+  }
+  if (result.trimProgrammed) result.trim = result.trimProgrammed;
+  return result;
+}
+
+PinStep PinLevel(Pin pin, int level) { return {pin, level == 0 ? PinAction::Low : PinAction::High}; }
+
 }  // namespace
 
 KitSession::KitSession(KitOptions options, bool noWait, bool strict)
     : options_(std::move(options)), strict_(strict), clock_(MakeClock(noWait)) {}
 
+KitSession::KitSession(::quillon::KitSession& bench, KitOptions options)
+    : options_(std::move(options)), strict_(true), bench_(&bench), benchKit_(true), state_(State::Open) {}
+
 KitSession::~KitSession() {
   // A script that never closed its kit still leaves the supply off.
-  if (state_ == State::Open) kit_->Close();
+  if (state_ == State::Open && kit_) kit_->Close();
+}
+
+void KitSession::Detach() {
+  std::lock_guard lock(mutex_);
+  bench_ = nullptr;
+  state_ = State::Closed;
 }
 
 bool KitSession::IsOpen() const {
@@ -71,7 +92,7 @@ StepResult KitSession::Open() {
 StepResult KitSession::Close() {
   std::lock_guard lock(mutex_);
   StepResult result;
-  if (state_ != State::Open) return result;
+  if (state_ != State::Open || benchKit_) return result;
   state_ = State::Closed;
   const Outcome<> close = kit_->Close();
   // What the close itself did: a write that fails now fails it, and so,
@@ -101,53 +122,64 @@ void KitSession::Release() {
 
 bool KitSession::Running(StepResult& result) const {
   if (state_ == State::Open) return true;
+  if (benchKit_) {
+    result.failure = {StepFailureKind::NotOpen,
+                      "this kit's part of the bench is over: run_all closed it when the function returned"};
+    return false;
+  }
   result.failure = {StepFailureKind::NotOpen,
                     state_ == State::Fresh ? "the kit is not open: use 'with quillon.Kit(...) as kit:' or kit.open()"
                                            : "the kit is closed; make a new quillon.Kit for a new session"};
   return false;
 }
 
-template <typename Step>
-StepResult KitSession::OnKit(Step step) {
+template <typename Steps>
+StepResult KitSession::OnKit(Steps steps, const Step& step) {
   std::lock_guard lock(mutex_);
   StepResult result;
   if (!Running(result)) return result;
-  return WithLibraryMessages(step(*steps_));
+  if (bench_ != nullptr) return AsWritten(bench_->Run(step));
+  return WithLibraryMessages(steps(*steps_));
 }
 
 StepResult KitSession::Read() {
-  return OnKit([](KitSteps& steps) { return steps.Read(); });
+  return OnKit([](KitSteps& steps) { return steps.Read(); }, ReadStep{});
 }
 
 StepResult KitSession::Program(const FieldChoice& fields) {
-  return OnKit([&fields](KitSteps& steps) { return steps.Program(fields); });
+  ProgramStep program;
+  program.counter = fields.counter;
+  program.mode = fields.mode;
+  program.power = fields.power;
+  program.trip = fields.trip;
+  return OnKit([&fields](KitSteps& steps) { return steps.Program(fields); }, program);
 }
 
 StepResult KitSession::TrimProgram(int value) {
   if (value < kTrimMin || value > kTrimMax) {
     return Failed(StepFailureKind::Usage, "trim_program: " + std::to_string(value) + " is outside -127..127");
   }
-  return OnKit([value](KitSteps& steps) { return steps.TrimProgram(value); });
+  return OnKit([value](KitSteps& steps) { return steps.TrimProgram(value); }, TrimStep{value});
 }
 
 StepResult KitSession::TrimRead() {
-  return OnKit([](KitSteps& steps) { return steps.TrimRead(); });
+  return OnKit([](KitSteps& steps) { return steps.TrimRead(); }, TrimReadStep{});
 }
 
 StepResult KitSession::Power(bool on) {
-  return OnKit([on](KitSteps& steps) { return steps.Power(on); });
+  return OnKit([on](KitSteps& steps) { return steps.Power(on); }, PowerStep{on});
 }
 
 StepResult KitSession::Reset(int level) {
-  return OnKit([level](KitSteps& steps) { return steps.Reset(level); });
+  return OnKit([level](KitSteps& steps) { return steps.Reset(level); }, PinLevel(Pin::ResetB, level));
 }
 
 StepResult KitSession::Trig(int level) {
-  return OnKit([level](KitSteps& steps) { return steps.Trig(level); });
+  return OnKit([level](KitSteps& steps) { return steps.Trig(level); }, PinLevel(Pin::TrigB, level));
 }
 
 StepResult KitSession::Pulse() {
-  return OnKit([](KitSteps& steps) { return steps.Pulse(); });
+  return OnKit([](KitSteps& steps) { return steps.Pulse(); }, PinStep{Pin::TrigB, PinAction::Pulse});
 }
 
 std::string KitSession::TraceClash(const char* step, const std::string& path, const char* advice) const {
@@ -161,15 +193,19 @@ StepResult KitSession::Save(const std::string& path) {
   if (std::string clash = TraceClash("save", path, "give one of them another name"); !clash.empty()) {
     return Failed(StepFailureKind::Usage, std::move(clash));
   }
-  return OnKit([&path](KitSteps& steps) {
-    StepResult values = steps.ReadSettings();
-    std::string error;
-    // Written beside, renamed over it when complete.
-    if (!values.Failed() && !SaveSettingsFile(path, *values.settings, error)) {
-      values.failure = {StepFailureKind::SettingsFile, "save: " + error};
-    }
-    return values;
-  });
+  ReadStep read;
+  read.savePath = path;
+  return OnKit(
+      [&path](KitSteps& steps) {
+        StepResult values = steps.ReadSettings();
+        std::string error;
+        // Written beside, renamed over it when complete.
+        if (!values.Failed() && !SaveSettingsFile(path, *values.settings, error)) {
+          values.failure = {StepFailureKind::SettingsFile, "save: " + error};
+        }
+        return values;
+      },
+      read);
 }
 
 StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
@@ -182,6 +218,10 @@ StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
   const SettingsParse parsed = LoadSettingsFile(path);
   if (!parsed.settings) return Failed(StepFailureKind::SettingsFile, "program_from: " + parsed.error);
   const SettingsScope scope = configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
+  ProgramStep program;
+  program.from = parsed.settings;
+  program.fromPath = path;
+  program.configOnly = configOnly;
   return OnKit([&parsed, &path, scope](KitSteps& steps) {
     StepResult values = steps.ProgramSettings(*parsed.settings, scope);
     if (values.failure.kind == StepFailureKind::PartDiffers) {
@@ -192,7 +232,7 @@ StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
                                  : "the chip holds the file's configuration already");
     }
     return values;
-  });
+  }, program);
 }
 
 SimSnapshot KitSession::Snapshot(const SimKit& sim) {

@@ -11,6 +11,11 @@
 // got what it was after returns it, with the messages of what it went on
 // past (a refused bit-mode setting); a step that did not fails with the
 // words quillonctl uses.
+//
+// A kit of a bench (quillon.run_all) runs on the bench's own session
+// (session/kit_session.h) instead: each step is the session's Step, so the
+// kit's record, its backup before the first write and a dry run are the
+// bench's, as quillonctl's --all has them; the bench opens and closes it.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +30,8 @@
 #include "link/clock.h"
 #include "options/kit_options.h"
 #include "options/make_driver.h"
+#include "session/kit_session.h"
+#include "session/steps.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::python {
@@ -48,6 +55,9 @@ class KitSession {
   // simulated bench's latency still does. strict: a bus call the kit
   // refused fails the step, as in quillonctl, instead of going on.
   KitSession(KitOptions options, bool noWait, bool strict);
+  // A kit of a bench, on the bench's open session; the bench outlives the
+  // kit's use (Detach before it closes the session).
+  KitSession(::quillon::KitSession& bench, KitOptions options);
   ~KitSession();
   KitSession(const KitSession&) = delete;
   KitSession& operator=(const KitSession&) = delete;
@@ -56,8 +66,11 @@ class KitSession {
   StepResult Open();
   // Supply off, lines idle; the driver writes out what it keeps and goes,
   // with the kit's USB handle, so the process can open the kit again.
-  // Again: nothing.
+  // Again: nothing. A bench's kit: nothing (the bench closes it).
   StepResult Close();
+  // The bench is done with its session: every later step fails NotOpen.
+  void Detach();
+  bool OnBench() const { return bench_ != nullptr || benchKit_; }
   bool IsOpen() const;
 
   StepResult Read();
@@ -90,12 +103,15 @@ class KitSession {
   // The error when path is the session's trace file (empty when not): a
   // step never writes or reads the file the trace writes.
   std::string TraceClash(const char* step, const std::string& path, const char* advice) const;
-  // Runs a shared step on the open kit, under the lock.
-  template <typename Step>
-  StepResult OnKit(Step step);
+  // Runs a shared step on the open kit, or the same step as the session's
+  // Step on a bench's, under the lock.
+  template <typename Steps>
+  StepResult OnKit(Steps steps, const Step& step);
 
   const KitOptions options_;
   const bool strict_;
+  ::quillon::KitSession* bench_ = nullptr;
+  const bool benchKit_ = false;
   std::unique_ptr<Clock> clock_;
   MadeDriver made_;
   std::unique_ptr<Kit> kit_;

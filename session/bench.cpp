@@ -53,12 +53,12 @@ void Attempts(Driver& driver, Clock& clock, const BatchTarget& target, const Bat
   for (int attempt = 1;; ++attempt) {
     record.attempts = attempt;
     KitSession session(driver, clock, settings, plan.control, view.KitView(slot), std::move(record));
-    if (session.Open(selector)) {
+    if (!session.Open(selector).Failed()) {
       if (plan.work) {
         plan.work(session, target);
       } else {
         for (const Step& step : plan.steps) {
-          if (!session.Run(step)) break;
+          if (session.Run(step).Failed()) break;
         }
       }
     }

@@ -9,12 +9,12 @@ namespace quillon {
 namespace {
 
 // The open or the close as a step of its own.
-StepResult KitStep(const char* step, const Outcome<>& outcome, Kit& kit) {
+StepResult KitStep(const char* step, const Outcome<>& outcome, Kit& kit, bool strict) {
   StepResult result;
   result.step = step;
   result.notices = outcome.notices;
   result.refusedCalls = outcome.refusedCalls;
-  result.failure = FailureOf(outcome, kit);
+  result.failure = FailureOf(outcome, kit, strict);
   return result;
 }
 
@@ -23,6 +23,7 @@ RunnerSettings RunnerSettingsOf(const SessionSettings& settings, const StopContr
   runner.dryRun = settings.dryRun;
   runner.before = settings.before;
   runner.realWait = settings.realWait;
+  runner.strict = settings.strict;
   runner.stop = &stop;
   return runner;
 }
@@ -47,15 +48,23 @@ KitSession::KitSession(Driver& driver, Clock& clock, SessionSettings settings, c
   }
 }
 
-bool KitSession::Fail(const std::string& step, const StepResult& result) {
-  return Fail(step, ExitCodeOf(result.failure), result.failure.text);
+StepResult KitSession::Fail(const std::string& step, StepResult result) {
+  Fail(step, ExitCodeOf(result.failure), result.failure.text);
+  return result;
 }
 
-bool KitSession::Fail(const std::string& step, int exitCode, const std::string& error) {
+void KitSession::Fail(const std::string& step, int exitCode, const std::string& error) {
   record_.failedStep = step;
   record_.exitCode = exitCode;
   record_.error = error;
-  return false;
+}
+
+StepResult KitSession::Stop(const std::string& step, const StopRequest& stop, const std::string& what) {
+  StepResult stopped;
+  stopped.step = step;
+  stopped.failure = {StepFailureKind::Stopped, stop.Before(what), stop.exitCode};
+  view_.Stopped(stopped.failure.text);
+  return Fail(step, std::move(stopped));
 }
 
 long KitSession::BusCalls() {
@@ -71,75 +80,75 @@ void KitSession::Operation(const std::string& what, const Outcome<>& outcome, st
   view_.Operation(note, BusCalls());
 }
 
-bool KitSession::Open(const KitSelector& selector) {
-  if (const StopRequest stop = stop_.check()) {
-    view_.Stopped(stop.Before("open"));
-    return Fail("open", stop.exitCode, stop.Before("open"));
-  }
+StepResult KitSession::Open(const KitSelector& selector) {
+  if (const StopRequest stop = stop_.check()) return Stop("open", stop, "open");
   selector_ = selector;
   view_.StepBegins("open", nullptr);
   const std::int64_t start = clock_.NowMicros();
   const Outcome<> open = kit_.Open(selector);
   Operation("open the kit", open, start);
-  if (!open.Succeeded()) {
-    const StepResult report = KitStep("open", open, kit_);
-    view_.StepDone(report, nullptr);
-    return Fail("open", report);
+  StepResult opened = KitStep("open", open, kit_, settings_.strict);
+  if (opened.Failed()) {
+    view_.StepDone(opened, nullptr);
+    return Fail("open", std::move(opened));
   }
-  if (!settings_.readFirst) return true;
-  if (const StopRequest stop = stop_.check()) {
-    view_.Stopped(stop.Before("read"));
-    return Fail("read", stop.exitCode, stop.Before("read"));
-  }
+  if (!settings_.readFirst) return opened;
+  if (const StopRequest stop = stop_.check()) return Stop("read", stop, "read");
   view_.StepBegins("read", nullptr);
   // The registers as they were before the steps (kept from a first attempt).
-  const StepResult before = runner_.ReadSettings();
+  StepResult before = runner_.ReadSettings();
   view_.StepDone(before, nullptr);
-  if (before.Failed()) return Fail("read", before);
+  if (before.Failed()) return Fail("read", std::move(before));
   if (record_.part.empty()) {
     record_.part = std::string(NameOf(ConfigRegister::Decode(before.config->byte).part));
     record_.before = {before.config->byte, before.trim};
   }
   record_.now = {before.config->byte, before.trim};
-  return true;
+  return opened;
 }
 
-bool KitSession::Run(const Step& step) {
+StepResult KitSession::Run(const Step& step) {
   if (const StopRequest stop = stop_.check()) {
-    const std::string text = stop.Before(PrintableText(DescribeStep(step)));
-    view_.Stopped(text);
-    return Fail(StepName(step), stop.exitCode, text);
+    return Stop(StepName(step), stop, PrintableText(DescribeStep(step)));
   }
   if (backupDue_ && WritesChip(step)) {
     backupDue_ = false;
     view_.StepBegins("backup", nullptr);
-    const StepResult backup = runner_.Backup(
+    StepResult backup = runner_.Backup(
         settings_.backupDir, settings_.backupSerial ? *settings_.backupSerial : ListedSerial(driver_, selector_));
     view_.StepDone(backup, nullptr);
-    if (backup.Failed()) return Fail("backup", backup);
+    if (backup.Failed()) return Fail("backup", std::move(backup));
     record_.backup = backup.savedTo;
   }
   view_.StepBegins(StepName(step), &step);
   if (const auto* run = std::get_if<RunStep>(&step); run != nullptr && !settings_.dryRun) {
     view_.RunBegins(*run, runner_.Pins());
   }
-  const StepResult report = runner_.Run(step);
+  StepResult report = runner_.Run(step);
   Fold(step, report);
   if (const std::optional<ChipHeld>& known = runner_.Known()) record_.now = {known->configByte, known->trim};
   view_.StepDone(report, &step);
-  if (report.Failed()) return Fail(report.step, report);
-  return true;
+  if (report.Failed()) {
+    const std::string name = report.step;
+    return Fail(name, std::move(report));
+  }
+  return report;
 }
 
-void KitSession::Close() {
+StepResult KitSession::Close() {
   const std::int64_t start = clock_.NowMicros();
   const Outcome<> close = kit_.Close();
   Operation("close the kit (supply off, lines idle)", close, start);
-  if (close.linkFailure || close.refusedCalls > 0) {
-    const StepResult report = KitStep("close", close, kit_);
+  StepResult report = KitStep("close", close, kit_, settings_.strict);
+  // A link lost before has been reported by its own step; a lenient
+  // session's refused call only goes on the result.
+  if (close.linkFailure || (settings_.strict && close.refusedCalls > 0)) {
     view_.StepDone(report, nullptr);
     if (record_.exitCode == kExitDone) Fail("close", kExitLinkFailed, report.failure.text);
+    return report;
   }
+  report.failure = {};
+  return report;
 }
 
 // What a step's report adds to the record: what was written, what was read
@@ -164,9 +173,9 @@ void KitSession::Fold(const Step& step, const StepResult& report) {
 }
 
 void RunSteps(KitSession& session, const KitSelector& selector, const std::vector<Step>& steps) {
-  if (session.Open(selector)) {
+  if (!session.Open(selector).Failed()) {
     for (const Step& step : steps) {
-      if (!session.Run(step)) break;
+      if (session.Run(step).Failed()) break;
     }
   }
   session.Close();

@@ -71,6 +71,9 @@ struct SessionSettings {
   // the kit opened).
   std::string backupDir;
   std::optional<std::string> backupSerial;
+  // A bus call the kit refuses fails the step (quillonctl); false: the
+  // step goes on and its result says what was refused (a lenient script).
+  bool strict = true;
 };
 
 class KitSession {
@@ -82,15 +85,17 @@ class KitSession {
   KitSession(const KitSession&) = delete;
   KitSession& operator=(const KitSession&) = delete;
 
-  // Opens the kit (and, with readFirst, reads its settings); false when
-  // the session failed (the record says how).
-  bool Open(const KitSelector& selector);
-  // One step (a stop asked for first, the backup before the first write);
-  // false when the session failed or stopped.
-  bool Run(const Step& step);
-  // Supply off, lines idle. The record fails "close" only when the close
-  // itself failed and nothing before it had.
-  void Close();
+  // Opens the kit (and, with readFirst, reads its settings): the open's
+  // result, with what it went on past even when it succeeded; failed when
+  // the session failed (the record says how too).
+  StepResult Open(const KitSelector& selector);
+  // One step (a stop asked for first, the backup before the first write):
+  // its result; a stop before it fails it as Stopped, a backup that could
+  // not be made with the backup's result.
+  StepResult Run(const Step& step);
+  // Supply off, lines idle: failed only when the close itself failed. The
+  // record fails "close" only when nothing before it had.
+  StepResult Close();
   // The device goes back to the driver, to be opened afresh (a retry).
   void ReleaseDevice() { kit_.ReleaseDevice(); }
 
@@ -98,8 +103,10 @@ class KitSession {
   StepRunner& Runner() { return runner_; }
 
  private:
-  bool Fail(const std::string& step, int exitCode, const std::string& error);
-  bool Fail(const std::string& step, const StepResult& result);
+  void Fail(const std::string& step, int exitCode, const std::string& error);
+  StepResult Fail(const std::string& step, StepResult result);
+  // The stop asked for, as the failed result of what it came before.
+  StepResult Stop(const std::string& step, const StopRequest& stop, const std::string& what);
   long BusCalls();
   void Operation(const std::string& what, const Outcome<>& outcome, std::int64_t start);
   void Fold(const Step& step, const StepResult& report);

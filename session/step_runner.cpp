@@ -85,7 +85,7 @@ std::string NoticeLine(const Notice& notice) {
   return line;
 }
 
-StepRunner::StepRunner(Kit& kit, RunnerSettings settings) : steps_(kit, /*refusedFails=*/true), settings_(settings) {}
+StepRunner::StepRunner(Kit& kit, RunnerSettings settings) : steps_(kit, /*refusedFails=*/settings.strict), settings_(settings) {}
 
 StepResult StepRunner::Run(const Step& step) {
   std::optional<ChipHeld> before;

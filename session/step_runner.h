@@ -28,6 +28,8 @@ struct RunnerSettings {
   bool before = false;
   // A timed run waits for real; false (--sim-no-wait): on the kit's clock.
   bool realWait = true;
+  // A bus call the kit refuses fails the step; false: the step goes on.
+  bool strict = true;
   // What a run waits for; the steps never ask otherwise.
   const StopControl* stop = nullptr;
 };

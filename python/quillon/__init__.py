@@ -18,6 +18,7 @@ from ._quillon import (
     Error,
     Kit,
     KitInfo,
+    KitRecord,
     KitUnreachable,
     LinkError,
     Message,
@@ -31,6 +32,7 @@ from ._quillon import (
     __version__,
     list_kits,
     load_defaults,
+    run_all,
 )
 
 __all__ = [
@@ -40,6 +42,7 @@ __all__ = [
     "Error",
     "Kit",
     "KitInfo",
+    "KitRecord",
     "KitUnreachable",
     "LinkError",
     "Message",
@@ -53,4 +56,5 @@ __all__ = [
     "__version__",
     "list_kits",
     "load_defaults",
+    "run_all",
 ]

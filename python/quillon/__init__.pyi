@@ -2,7 +2,7 @@
 
 import os
 from types import TracebackType
-from typing import Iterable, Literal, Mapping, Optional, Type, Union
+from typing import Any, Callable, Iterable, Literal, Mapping, Optional, Type, Union
 
 __version__: str
 
@@ -178,6 +178,76 @@ class Defaults:
 def load_defaults(path: Optional[_Path] = None) -> Defaults:
     """Reads quillonctl's configuration file (by default the user's); only when asked.
     A file that does not exist sets nothing; a bad one raises SettingsError."""
+
+# A register pair as a batch's report has it: config (bits 0-6), counter,
+# mode, power, trip and trim, each None when unknown.
+_Registers = dict[str, Union[int, str, None]]
+
+class KitRecord:
+    """One kit of run_all: what quillonctl --all --report records for it, and what the
+    function returned."""
+
+    @property
+    def index(self) -> int: ...
+    @property
+    def serial(self) -> str: ...
+    @property
+    def usb_path(self) -> Optional[str]: ...
+    @property
+    def ok(self) -> bool: ...
+    @property
+    def failure(self) -> Optional[str]: ...
+    @property
+    def error(self) -> Optional[str]: ...
+    @property
+    def part(self) -> Optional[Literal["ZT7410", "ZT7410C"]]: ...
+    @property
+    def before(self) -> Optional[_Registers]: ...
+    @property
+    def programmed(self) -> Optional[_Registers]: ...
+    @property
+    def read_back(self) -> Optional[_Registers]: ...
+    @property
+    def now(self) -> Optional[_Registers]: ...
+    @property
+    def verified(self) -> Optional[bool]: ...
+    @property
+    def attempts(self) -> int: ...
+    @property
+    def seconds(self) -> float: ...
+    @property
+    def time(self) -> Optional[str]: ...
+    @property
+    def version(self) -> Optional[str]: ...
+    @property
+    def settings_file(self) -> Optional[str]: ...
+    @property
+    def backup(self) -> Optional[str]: ...
+    @property
+    def dry_run(self) -> bool: ...
+    @property
+    def exit_code(self) -> int: ...
+    @property
+    def value(self) -> Any: ...
+
+def run_all(
+    func: Callable[[Kit], Any],
+    *,
+    report: Optional[_Path] = None,
+    report_format: Literal["jsonl", "csv"] = "jsonl",
+    backup: Optional[_Path] = None,
+    retry: int = 0,
+    dry_run: bool = False,
+    driver: Optional[_Driver] = None,
+    sim_kits: int = 0,
+    sim: Optional[_SimKeys] = None,
+    sim_kit: Optional[_SimKits] = None,
+    sim_latency_us: int = 0,
+    sim_no_wait: bool = False,
+    defaults: Optional[Defaults] = None,
+) -> list[KitRecord]:
+    """Runs func(kit) on every kit the driver lists, all at once, as quillonctl --all
+    runs its steps; one KitRecord per kit, in the listing's order."""
 
 def list_kits(
     driver: Optional[_Driver] = None,
