@@ -161,7 +161,7 @@ TEST(Bench, RunsTheWorkOnEachKitAndRetriesAKitNotReached) {
       const std::lock_guard<std::mutex> hold(worked);
       serials.push_back(target.listedSerial);
     }
-    if (!session.Run(Monostable())) return;
+    if (session.Run(Monostable()).Failed()) return;
     session.Run(ReadStep{});
   };
   BenchViewLog view(kits.size());
