@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "chip/backup_file.h"
 #include "link/file_names.h"
 #include "link/printable_text.h"
 #include "chip/settings_file.h"
@@ -23,15 +24,6 @@ StepResult Failed(StepFailureKind kind, std::string error) {
   return result;
 }
 
-// An open or a close as a step: its messages and its failure.
-StepResult AsStep(const Outcome<>& outcome, Kit& kit, bool strict) {
-  StepResult values;
-  values.notices = outcome.notices;
-  values.refusedCalls = outcome.refusedCalls;
-  values.failure = FailureOf(outcome, kit, strict);
-  return values;
-}
-
 // A dry run's program or trim gives what it would write, as if read back.
 StepResult AsWritten(StepResult result) {
   if (!result.dryRun || result.Failed()) return result;
@@ -46,19 +38,24 @@ PinStep PinLevel(Pin pin, int level) { return {pin, level == 0 ? PinAction::Low 
 
 }  // namespace
 
-KitSession::KitSession(KitOptions options, bool noWait, bool strict)
-    : options_(std::move(options)), strict_(strict), clock_(MakeClock(noWait)) {}
+KitSession::KitSession(KitOptions options, bool noWait, bool strict, bool dryRun, std::string backupDir)
+    : options_(std::move(options)),
+      strict_(strict),
+      dryRun_(dryRun),
+      backupDir_(std::move(backupDir)),
+      clock_(MakeClock(noWait)) {}
 
 KitSession::KitSession(::quillon::KitSession& bench, KitOptions options)
     : options_(std::move(options)), strict_(true), bench_(&bench), benchKit_(true), state_(State::Open) {}
 
 KitSession::~KitSession() {
   // A script that never closed its kit still leaves the supply off.
-  if (state_ == State::Open && kit_) kit_->Close();
+  if (state_ == State::Open && own_) own_->Close();
 }
 
 void KitSession::Detach() {
   std::lock_guard lock(mutex_);
+  if (bench_ != nullptr) backupPath_ = bench_->Record().backup;
   bench_ = nullptr;
   state_ = State::Closed;
 }
@@ -74,14 +71,23 @@ StepResult KitSession::Open() {
     return Failed(StepFailureKind::NotOpen, "this kit has been opened before; make a new quillon.Kit for a new session");
   }
   state_ = State::Closed;  // whatever happens below, once only
+  // The folder first: a backup that cannot be made touches no kit.
+  if (!backupDir_.empty()) {
+    if (std::string problem = BackupFolderProblem(backupDir_); !problem.empty()) {
+      return Failed(StepFailureKind::SettingsFile, "backup: " + problem);
+    }
+  }
   made_ = MakeDriver(options_, *clock_);
   if (!made_.driver) return Failed(made_.badTrace ? StepFailureKind::Usage : StepFailureKind::NotOpened, made_.error);
-  kit_ = std::make_unique<Kit>(*made_.driver, *clock_);
-  steps_ = std::make_unique<KitSteps>(*kit_, strict_);
-  const Outcome<> open = kit_->Open(options_.kit);
-  StepResult result = WithLibraryMessages(AsStep(open, *kit_, strict_));
+  SessionSettings settings;
+  settings.dryRun = dryRun_;
+  settings.realWait = false;  // a script's kit runs no timed step
+  settings.backupDir = backupDir_;
+  settings.strict = strict_;
+  own_ = std::make_unique<::quillon::KitSession>(*made_.driver, *clock_, settings, stop_, view_);
+  StepResult result = WithLibraryMessages(own_->Open(options_.kit));
   if (result.Failed()) {
-    kit_->Close();
+    own_->Close();
     Release();
     return result;
   }
@@ -91,32 +97,27 @@ StepResult KitSession::Open() {
 
 StepResult KitSession::Close() {
   std::lock_guard lock(mutex_);
-  StepResult result;
-  if (state_ != State::Open || benchKit_) return result;
+  if (state_ != State::Open || benchKit_) return {};
   state_ = State::Closed;
-  const Outcome<> close = kit_->Close();
-  // What the close itself did: a write that fails now fails it, and so,
-  // on a strict kit, does a call the kit refused; a link lost before has
-  // been reported by its own step.
-  if (close.linkFailure || (strict_ && close.refusedCalls > 0)) {
-    result = AsStep(close, *kit_, strict_);
-  } else {
-    result.notices = close.notices;
-    result.refusedCalls = close.refusedCalls;
-  }
+  // What the close itself did: a write that fails now fails it, and so, on
+  // a strict kit, does a call the kit refused; a link lost before has been
+  // reported by its own step.
+  StepResult result = own_->Close();
   Release();
   return result;
 }
 
 void KitSession::Release() {
   // The device goes back to its driver, so this process can open it again.
-  if (kit_) kit_->ReleaseDevice();
+  if (own_) {
+    own_->ReleaseDevice();
+    backupPath_ = own_->Record().backup;
+  }
   if (made_.sim != nullptr) {
     closedSim_ = Snapshot(*made_.sim);
     closedSim_->open = false;
   }
-  steps_.reset();
-  kit_.reset();
+  own_.reset();
   made_ = MadeDriver{};
 }
 
@@ -133,18 +134,16 @@ bool KitSession::Running(StepResult& result) const {
   return false;
 }
 
-template <typename Steps>
-StepResult KitSession::OnKit(Steps steps, const Step& step) {
+StepResult KitSession::OnKit(const Step& step) {
   std::lock_guard lock(mutex_);
   StepResult result;
   if (!Running(result)) return result;
-  if (bench_ != nullptr) return AsWritten(bench_->Run(step));
-  return WithLibraryMessages(steps(*steps_));
+  result = WithLibraryMessages(AsWritten(Session()->Run(step)));
+  backupPath_ = Session()->Record().backup;
+  return result;
 }
 
-StepResult KitSession::Read() {
-  return OnKit([](KitSteps& steps) { return steps.Read(); }, ReadStep{});
-}
+StepResult KitSession::Read() { return OnKit(ReadStep{}); }
 
 StepResult KitSession::Program(const FieldChoice& fields) {
   ProgramStep program;
@@ -152,35 +151,25 @@ StepResult KitSession::Program(const FieldChoice& fields) {
   program.mode = fields.mode;
   program.power = fields.power;
   program.trip = fields.trip;
-  return OnKit([&fields](KitSteps& steps) { return steps.Program(fields); }, program);
+  return OnKit(program);
 }
 
 StepResult KitSession::TrimProgram(int value) {
   if (value < kTrimMin || value > kTrimMax) {
     return Failed(StepFailureKind::Usage, "trim_program: " + std::to_string(value) + " is outside -127..127");
   }
-  return OnKit([value](KitSteps& steps) { return steps.TrimProgram(value); }, TrimStep{value});
+  return OnKit(TrimStep{value});
 }
 
-StepResult KitSession::TrimRead() {
-  return OnKit([](KitSteps& steps) { return steps.TrimRead(); }, TrimReadStep{});
-}
+StepResult KitSession::TrimRead() { return OnKit(TrimReadStep{}); }
 
-StepResult KitSession::Power(bool on) {
-  return OnKit([on](KitSteps& steps) { return steps.Power(on); }, PowerStep{on});
-}
+StepResult KitSession::Power(bool on) { return OnKit(PowerStep{on}); }
 
-StepResult KitSession::Reset(int level) {
-  return OnKit([level](KitSteps& steps) { return steps.Reset(level); }, PinLevel(Pin::ResetB, level));
-}
+StepResult KitSession::Reset(int level) { return OnKit(PinLevel(Pin::ResetB, level)); }
 
-StepResult KitSession::Trig(int level) {
-  return OnKit([level](KitSteps& steps) { return steps.Trig(level); }, PinLevel(Pin::TrigB, level));
-}
+StepResult KitSession::Trig(int level) { return OnKit(PinLevel(Pin::TrigB, level)); }
 
-StepResult KitSession::Pulse() {
-  return OnKit([](KitSteps& steps) { return steps.Pulse(); }, PinStep{Pin::TrigB, PinAction::Pulse});
-}
+StepResult KitSession::Pulse() { return OnKit(PinStep{Pin::TrigB, PinAction::Pulse}); }
 
 std::string KitSession::TraceClash(const char* step, const std::string& path, const char* advice) const {
   if (options_.tracePath.empty() || !SameFile(path, options_.tracePath)) return {};
@@ -193,19 +182,22 @@ StepResult KitSession::Save(const std::string& path) {
   if (std::string clash = TraceClash("save", path, "give one of them another name"); !clash.empty()) {
     return Failed(StepFailureKind::Usage, std::move(clash));
   }
-  ReadStep read;
-  read.savePath = path;
-  return OnKit(
-      [&path](KitSteps& steps) {
-        StepResult values = steps.ReadSettings();
-        std::string error;
-        // Written beside, renamed over it when complete.
-        if (!values.Failed() && !SaveSettingsFile(path, *values.settings, error)) {
-          values.failure = {StepFailureKind::SettingsFile, "save: " + error};
-        }
-        return values;
-      },
-      read);
+  std::lock_guard lock(mutex_);
+  StepResult values;
+  if (!Running(values)) return values;
+  // A bench's kit saves as its session's read --save does, for its record.
+  if (bench_ != nullptr) {
+    ReadStep read;
+    read.savePath = path;
+    return bench_->Run(read);
+  }
+  values = WithLibraryMessages(own_->Runner().ReadSettings());
+  std::string error;
+  // Written beside, renamed over it when complete.
+  if (!values.Failed() && !SaveSettingsFile(path, *values.settings, error)) {
+    values.failure = {StepFailureKind::SettingsFile, "save: " + error};
+  }
+  return values;
 }
 
 StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
@@ -215,24 +207,53 @@ StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
     return Failed(StepFailureKind::Usage, std::move(clash));
   }
   // The file first: a bad one touches no kit.
-  const SettingsParse parsed = LoadSettingsFile(path);
+  SettingsParse parsed = LoadSettingsFile(path);
   if (!parsed.settings) return Failed(StepFailureKind::SettingsFile, "program_from: " + parsed.error);
-  const SettingsScope scope = configOnly ? SettingsScope::ConfigOnly : SettingsScope::Whole;
   ProgramStep program;
-  program.from = parsed.settings;
+  program.from = std::move(parsed.settings);
   program.fromPath = path;
   program.configOnly = configOnly;
-  return OnKit([&parsed, &path, scope](KitSteps& steps) {
-    StepResult values = steps.ProgramSettings(*parsed.settings, scope);
-    if (values.failure.kind == StepFailureKind::PartDiffers) {
-      values.failure.text = PartDiffersText(values.fields, "\"" + PrintableText(path) + "\"") + "; " +
-                            (ConfigurationDiffers(values.fields)
-                                 ? "program_from(path, config_only=True) writes the file's configuration alone, "
-                                   "without its trim"
-                                 : "the chip holds the file's configuration already");
-    }
-    return values;
-  }, program);
+  StepResult values = OnKit(program);
+  if (values.failure.kind == StepFailureKind::PartDiffers && !benchKit_) {
+    values.failure.text = PartDiffersText(values.fields, "\"" + PrintableText(path) + "\"") + "; " +
+                          (ConfigurationDiffers(values.fields)
+                               ? "program_from(path, config_only=True) writes the file's configuration alone, "
+                                 "without its trim"
+                               : "the chip holds the file's configuration already");
+  }
+  return values;
+}
+
+StepResult KitSession::Verify(VerifyStep step) {
+  if (step.trim && (*step.trim < kTrimMin || *step.trim > kTrimMax)) {
+    return Failed(StepFailureKind::Usage, "verify: trim " + std::to_string(*step.trim) + " is outside -127..127");
+  }
+  return OnKit(step);
+}
+
+StepResult KitSession::VerifyFrom(const std::string& path) {
+  if (std::string clash =
+          TraceClash("verify_from", path, "a session never reads the file it writes: name another file");
+      !clash.empty()) {
+    return Failed(StepFailureKind::Usage, std::move(clash));
+  }
+  // The file first: a bad one touches no kit.
+  SettingsParse parsed = LoadSettingsFile(path);
+  if (!parsed.settings) return Failed(StepFailureKind::SettingsFile, "verify_from: " + parsed.error);
+  VerifyStep verify;
+  verify.from = std::move(parsed.settings);
+  verify.fromPath = path;
+  return OnKit(verify);
+}
+
+std::string KitSession::BackupPath() const {
+  std::lock_guard lock(mutex_);
+  return backupPath_;
+}
+
+bool KitSession::DryRun() const {
+  std::lock_guard lock(mutex_);
+  return bench_ != nullptr ? bench_->Record().dryRun : dryRun_;
 }
 
 SimSnapshot KitSession::Snapshot(const SimKit& sim) {

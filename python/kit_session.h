@@ -1,21 +1,20 @@
 #pragma once
-// One quillon.Kit without Python: the driver its options make, the Kit
-// session on it, and the steps a bench script runs, each giving one
-// StepResult (chip/kit_steps.h) that the module turns into a value or an
-// exception. Nothing
-// in here touches the interpreter, so the module calls it with the GIL
-// released; one mutex keeps two threads off the same kit.
+// One quillon.Kit without Python: the driver its options make, and the
+// session of session/kit_session.h on it, whose steps the module turns into
+// values or exceptions. Nothing in here touches the interpreter, so the
+// module calls it with the GIL released; one mutex keeps two threads off
+// the same kit.
 //
-// The steps are the ones quillonctl runs (chip/kit_steps.h): a step that
-// needs the chip switches the supply on first when it is off. A step that
-// got what it was after returns it, with the messages of what it went on
-// past (a refused bit-mode setting); a step that did not fails with the
-// words quillonctl uses.
+// Every step is the session's Step, as quillonctl runs it: a step that
+// needs the chip switches the supply on first when it is off; a backup is
+// made before the first step that writes, and a dry run writes nothing. A
+// step that got what it was after returns it, with the messages of what it
+// went on past (a refused bit-mode setting); a step that did not fails
+// with the words quillonctl uses.
 //
 // A kit of a bench (quillon.run_all) runs on the bench's own session
-// (session/kit_session.h) instead: each step is the session's Step, so the
-// kit's record, its backup before the first write and a dry run are the
-// bench's, as quillonctl's --all has them; the bench opens and closes it.
+// instead, so its record, backup and dry run are the bench's, as
+// quillonctl's --all has them; the bench opens and closes it.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +23,6 @@
 #include <string>
 
 #include "chip/config_register.h"
-#include "chip/kit.h"
 #include "chip/kit_steps.h"
 #include "chip/outcome.h"
 #include "link/clock.h"
@@ -32,6 +30,7 @@
 #include "options/make_driver.h"
 #include "session/kit_session.h"
 #include "session/steps.h"
+#include "session/stop.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::python {
@@ -54,7 +53,10 @@ class KitSession {
   // noWait: the protocol's pauses take no real time (a manual clock); the
   // simulated bench's latency still does. strict: a bus call the kit
   // refused fails the step, as in quillonctl, instead of going on.
-  KitSession(KitOptions options, bool noWait, bool strict);
+  // dryRun: program and trim read and say what they would write, and
+  // write nothing. backupDir: the chip's settings saved there before the
+  // first step that writes (none when empty).
+  KitSession(KitOptions options, bool noWait, bool strict, bool dryRun = false, std::string backupDir = {});
   // A kit of a bench, on the bench's open session; the bench outlives the
   // kit's use (Detach before it closes the session).
   KitSession(::quillon::KitSession& bench, KitOptions options);
@@ -87,6 +89,14 @@ class KitSession {
   // A settings file into the chip (quillonctl program --from); configOnly:
   // its configuration alone, on either part (--config-only).
   StepResult ProgramFrom(const std::string& path, bool configOnly);
+  // Compares the chip with the fields (and trim) named, or with a settings
+  // file; writes nothing. A bad file fails before the kit is touched.
+  StepResult Verify(VerifyStep step);
+  StepResult VerifyFrom(const std::string& path);
+
+  // The backup this session made; empty before one was.
+  std::string BackupPath() const;
+  bool DryRun() const;
 
   // The simulated kit now, or as the session left it; empty for the other
   // drivers and before the driver is made.
@@ -103,20 +113,26 @@ class KitSession {
   // The error when path is the session's trace file (empty when not): a
   // step never writes or reads the file the trace writes.
   std::string TraceClash(const char* step, const std::string& path, const char* advice) const;
-  // Runs a shared step on the open kit, or the same step as the session's
-  // Step on a bench's, under the lock.
-  template <typename Steps>
-  StepResult OnKit(Steps steps, const Step& step);
+  // Runs the step on the session under the lock.
+  StepResult OnKit(const Step& step);
+  // The session the steps run on: the kit's own or the bench's.
+  ::quillon::KitSession* Session() const { return bench_ != nullptr ? bench_ : own_.get(); }
 
   const KitOptions options_;
   const bool strict_;
+  const bool dryRun_ = false;
+  const std::string backupDir_;
   ::quillon::KitSession* bench_ = nullptr;
   const bool benchKit_ = false;
   std::unique_ptr<Clock> clock_;
   MadeDriver made_;
-  std::unique_ptr<Kit> kit_;
+  // The view and stop of a kit of its own: it shows nothing, and only the
+  // script ends it.
+  SessionView view_;
+  StopControl stop_;
+  std::unique_ptr<::quillon::KitSession> own_;
   State state_ = State::Fresh;
-  std::unique_ptr<KitSteps> steps_;
+  std::string backupPath_;
   std::optional<SimSnapshot> closedSim_;
   mutable std::mutex mutex_;
 };

@@ -103,8 +103,9 @@ py::str FsText(const std::string& path) {
 [[noreturn]] void RaiseArgument(const std::string& text) { Raise(exceptions.argument, text); }
 
 // Raises the step's failure, if it has one; a VerifyError carries what was
-// written and what was read back.
-void Check(const StepResult& step, const py::object& readBack = py::none(), const py::object& programmed = py::none()) {
+// written and what was read back, and a verify's what it compared.
+void Check(const StepResult& step, const py::object& readBack = py::none(), const py::object& programmed = py::none(),
+           const py::object& comparison = py::none()) {
   if (!step.Failed()) return;
   const py::handle type = ExceptionFor(step.failure.kind);
   py::object error = type(Text(step.failure.text));
@@ -112,9 +113,22 @@ void Check(const StepResult& step, const py::object& readBack = py::none(), cons
   if (type.is(exceptions.verify)) {
     error.attr("programmed") = programmed;
     error.attr("read_back") = readBack;
+    error.attr("comparison") = comparison;
   }
   PyErr_SetObject(type.ptr(), error.ptr());
   throw py::error_already_set();
+}
+
+// A verify's comparison; when the chip differs, a VerifyError with the
+// comparison and what the chip holds.
+ComparisonValue Compared(const StepResult& step) {
+  if (step.failure.kind == StepFailureKind::Differs) {
+    ConfigValue held = ConfigOf(step);
+    held.messages.clear();
+    Check(step, py::cast(held), py::none(), py::cast(ComparisonOf(step)));
+  }
+  Check(step);
+  return ComparisonOf(step);
 }
 
 // Runs a step with the GIL released.
@@ -192,11 +206,12 @@ bool SupplyOn(const py::handle& value) {
   return *on == 1;
 }
 
-// trim_program(value): -127 to 127.
-int TrimArgument(const py::handle& value) {
-  const std::optional<long long> trim = WholeNumber("trim_program: value", value);
+// A trim value, -127 to 127: trim_program(value), verify(trim=...).
+// name: the argument in a TypeError; prefix: before the value out of range.
+int TrimArgument(const char* name, const char* prefix, const py::handle& value) {
+  const std::optional<long long> trim = WholeNumber(name, value);
   if (!trim || *trim < kTrimMin || *trim > kTrimMax) {
-    RaiseArgument("trim_program: " + std::string(py::str(value)) + " is outside -127..127");
+    RaiseArgument(std::string(prefix) + " " + std::string(py::str(value)) + " is outside -127..127");
   }
   return static_cast<int>(*trim);
 }
@@ -265,12 +280,15 @@ struct KitCall {
   KitOptions options;
   bool noWait = false;
   bool strict = false;
+  bool dryRun = false;
+  std::string backupDir;  // none when empty
 };
 
 KitCall KitCallOf(std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
                   std::optional<std::string> usbPath, const std::optional<std::filesystem::path>& trace,
                   const py::object& simKits, const py::object& sim, const py::object& simKit,
-                  const py::object& simLatencyUs, bool simNoWait, bool strict, const UserConfig* defaults) {
+                  const py::object& simLatencyUs, bool simNoWait, bool strict, bool dryRun,
+                  const std::optional<std::filesystem::path>& backup, const UserConfig* defaults) {
   KitArguments arguments;
   arguments.driver = std::move(driver);
   arguments.serial = std::move(serial);
@@ -279,7 +297,7 @@ KitCall KitCallOf(std::optional<std::string> driver, std::optional<std::string> 
   arguments.trace = PathText(trace);
   arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
   arguments.simLatencyUs = OptionNumber("sim_latency_us", simLatencyUs, kLatencyRange);
-  KitCall call{OptionsOf(arguments, sim, simKit, defaults), simNoWait, strict};
+  KitCall call{OptionsOf(arguments, sim, simKit, defaults), simNoWait, strict, dryRun, PathText(backup).value_or("")};
   if (simNoWait && call.options.driver != "sim") RaiseArgument("sim_no_wait applies to driver='sim' only");
   return call;
 }
@@ -291,13 +309,15 @@ void WithKitArguments(Define&& define) {
   define(py::arg("driver") = py::none(), py::kw_only(), py::arg("serial") = py::none(), py::arg("index") = py::none(),
          py::arg("usb_path") = py::none(), py::arg("trace") = py::none(), py::arg("sim_kits") = 0,
          py::arg("sim") = py::none(), py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0,
-         py::arg("sim_no_wait") = false, py::arg("strict") = false, py::arg("defaults") = py::none());
+         py::arg("sim_no_wait") = false, py::arg("strict") = false, py::arg("dry_run") = false,
+         py::arg("backup") = py::none(), py::arg("defaults") = py::none());
 }
 
 // quillon.Kit: the session and what the script asked for.
 class PyKit {
  public:
-  PyKit(KitOptions options, bool noWait, bool strict) : session_(std::move(options), noWait, strict) {}
+  explicit PyKit(KitCall call)
+      : session_(std::move(call.options), call.noWait, call.strict, call.dryRun, std::move(call.backupDir)) {}
   // A kit of run_all's bench, on the bench's open session.
   PyKit(::quillon::KitSession& bench, KitOptions options) : session_(bench, std::move(options)) {}
 
@@ -692,11 +712,12 @@ void DefineModule(py::module_& m) {
                                      exceptions.argument);
   exceptions.verify = NewException(
       m, "VerifyError",
-      "What was read back after programming differs from what was programmed; 'programmed' and 'read_back' "
-      "say what.",
+      "What was read back after programming differs from what was programmed ('programmed' and 'read_back' "
+      "say what), or verify() found the chip different ('comparison' says how, 'read_back' what the chip holds).",
       exceptions.error);
   exceptions.verify.attr("programmed") = py::none();
   exceptions.verify.attr("read_back") = py::none();
+  exceptions.verify.attr("comparison") = py::none();
   exceptions.noTrim = NewException(m, "NoTrimCapacitor",
                                    "A trim step on a ZT7410, which has no trim capacitor (only a ZT7410C has).",
                                    exceptions.error);
@@ -757,6 +778,31 @@ void DefineModule(py::module_& m) {
                     "program_from(): the file had a trim, the part has no capacitor to take it.")
       .def("__repr__", [](const SettingsValue& value) { return Repr(value); });
   InModule(settings);
+
+  py::class_<FieldValue> field(m, "FieldComparison", "One field verify() compared.");
+  field.def_readonly("field", &FieldValue::field, "'part', 'counter', 'mode', 'power', 'trip', 'bit6' or 'trim'.")
+      .def_readonly("chip", &FieldValue::chip, "What the chip holds, as a settings file writes it ('1K', '-12').")
+      .def_readonly("wanted", &FieldValue::wanted, "What it was compared with.")
+      .def_property_readonly("differs", &FieldValue::Differs, "True when the chip holds something else.")
+      .def("__repr__", [](const FieldValue& value) { return Repr(value); });
+  InModule(field);
+
+  py::class_<ComparisonValue, ResultValue> comparison(m, "Comparison",
+                                                     "What verify() or verify_from() compared with the chip.");
+  comparison
+      .def_readonly("fields", &ComparisonValue::fields, "Every field compared, in the order quillonctl names them.")
+      .def_property_readonly("differing", &ComparisonValue::Differing, "The fields that differ; empty when none.")
+      .def_property_readonly("verified", &ComparisonValue::Verified, "True when no field differs.")
+      .def_readonly("config", &ComparisonValue::config, "The configuration the chip holds.")
+      .def_readonly("trim", &ComparisonValue::trim, "The trim the chip holds, when one was compared; else None.")
+      .def_readonly("trim_skipped", &ComparisonValue::trimSkipped,
+                    "verify_from(): the file has a trim, the part has no capacitor to compare it with.")
+      .def_property_readonly(
+          "settings_file",
+          [](const ComparisonValue& value) { return value.path.empty() ? py::object(py::none()) : FsText(value.path); },
+          "verify_from()'s settings file, as os.fsdecode gives its name; None for verify().")
+      .def("__repr__", [](const ComparisonValue& value) { return Repr(value); });
+  InModule(comparison);
 
   py::class_<KitInfoValue> kitInfo(m, "KitInfo", "A kit a driver can reach, as list_kits() finds it.");
   kitInfo.def_readonly("index", &KitInfoValue::index, "What Kit(index=...) opens, in the driver's order.")
@@ -847,9 +893,11 @@ in the module reads the file.)doc");
         [](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
            std::optional<std::string> usbPath, const std::optional<std::filesystem::path>& trace,
            const py::object& simKits, const py::object& sim, const py::object& simKit, const py::object& simLatencyUs,
-           bool simNoWait, bool strict, const UserConfig* defaults) {
+           bool simNoWait, bool strict, bool dryRun, const std::optional<std::filesystem::path>& backup,
+           const UserConfig* defaults) {
           KitOptions options = KitCallOf(std::move(driver), std::move(serial), index, std::move(usbPath), trace,
-                                         simKits, sim, simKit, simLatencyUs, simNoWait, strict, defaults)
+                                         simKits, sim, simKit, simLatencyUs, simNoWait, strict, dryRun, backup,
+                                         defaults)
                                    .options;
           // A listing shows every kit and writes no trace (it would replace the session's).
           options.kit = {};
@@ -881,7 +929,7 @@ each as Kit() does (ArgumentError, TypeError) before the driver is made.
 Those for one kit's session change nothing here: serial, index and usb_path
 (the listing holds every kit the driver reaches), trace (no trace file is
 written), sim_no_wait and strict (a listing neither waits nor drives the
-bus). Raises KitUnreachable when the driver cannot be made or cannot list
+bus), dry_run and backup (a listing writes nothing). Raises KitUnreachable when the driver cannot be made or cannot list
 kits.)doc"));
   });
 
@@ -912,16 +960,23 @@ sim_latency_us: every bus call of a simulated kit waits this long for real.
 sim_no_wait: the protocol's pauses take no real time (fast tests).
 strict: a bus call the kit refuses fails the step (KitUnreachable), as in
     quillonctl, instead of being reported on the step's result.
+dry_run: program, program_from and trim_program read the chip and return
+    what they would write, and write nothing (quillonctl --dry-run); power,
+    reset, trig and pulse do nothing.
+backup: a folder: the chip's settings are saved there before the first step
+    that writes, once per session (quillonctl --backup); checked when the
+    kit is opened (SettingsError). backup_path says where.
 defaults: quillonctl's configuration file (load_defaults()): its driver when
     none is given, its aliases for serial.)doc"));
   WithKitArguments([&](auto... arguments) {
     kit.def(py::init([](std::optional<std::string> driver, std::optional<std::string> serial, const py::object& index,
                         std::optional<std::string> usbPath, const std::optional<std::filesystem::path>& trace,
                         const py::object& simKits, const py::object& sim, const py::object& simKit,
-                        const py::object& simLatencyUs, bool simNoWait, bool strict, const UserConfig* defaults) {
+                        const py::object& simLatencyUs, bool simNoWait, bool strict, bool dryRun,
+                        const std::optional<std::filesystem::path>& backup, const UserConfig* defaults) {
               KitCall call = KitCallOf(std::move(driver), std::move(serial), index, std::move(usbPath), trace, simKits,
-                                       sim, simKit, simLatencyUs, simNoWait, strict, defaults);
-              return std::make_unique<PyKit>(std::move(call.options), call.noWait, call.strict);
+                                       sim, simKit, simLatencyUs, simNoWait, strict, dryRun, backup, defaults);
+              return std::make_unique<PyKit>(std::move(call));
             }),
             arguments...);
   });
@@ -1008,7 +1063,7 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
       .def(
           "trim_program",
           [](PyKit& self, const py::object& argument) {
-            const int value = TrimArgument(argument);
+            const int value = TrimArgument("trim_program: value", "trim_program:", argument);
             const StepResult step = Released([&] { return self.Session().TrimProgram(value); });
             if (step.trim) Check(step, py::cast(TrimOf(step)), py::cast(value));
             Check(step);
@@ -1094,6 +1149,61 @@ what was programmed. Names in any letter case: counter '1', '10', '100',
           "SettingsError for a bad file, before the kit is touched; VerifyError, with nothing written, for a file "
           "of the other part (programming cannot change the part). config_only=True writes the file's "
           "configuration alone, without its trim, on either part.")
+      .def(
+          "verify",
+          [](PyKit& self, const std::optional<std::string>& counter, const std::optional<std::string>& mode,
+             const std::optional<std::string>& power, const std::optional<std::string>& trip,
+             const py::object& trim) {
+            VerifyStep verify;
+            verify.counter = Field("counter", counter, ParseCounter, CounterNames());
+            verify.mode = Field("mode", mode, ParseOpMode, OpModeNames());
+            verify.power = Field("power", power, ParsePowerMode, PowerModeNames());
+            verify.trip = Field("trip", trip, ParseTripLevels, TripLevelNames());
+            if (!trim.is_none()) verify.trim = TrimArgument("verify: trim", "verify: trim", trim);
+            if (!verify.AnyFieldGiven() && !verify.trim) {
+              RaiseArgument("verify: give at least one of counter, mode, power, trip, trim");
+            }
+            const StepResult step = Released([&] { return self.Session().Verify(verify); });
+            return Compared(step);
+          },
+          py::kw_only(), py::arg("counter") = py::none(), py::arg("mode") = py::none(), py::arg("power") = py::none(),
+          py::arg("trip") = py::none(), py::arg("trim") = py::none(),
+          R"doc(Compares the chip with the fields given; writes nothing.
+
+Returns the Comparison. Raises VerifyError when a field differs, in
+quillonctl's words ("the chip differs in counter (the chip holds 1, not
+1K); ..."), its 'comparison' saying how; NoTrimCapacitor for a trim on a
+ZT7410. Fields as program() takes them; trim -127 to 127.)doc")
+      .def(
+          "verify_from",
+          [](PyKit& self, const std::filesystem::path& path) {
+            const std::string text = path.string();
+            const StepResult step = Released([&] { return self.Session().VerifyFrom(text); });
+            return Compared(step);
+          },
+          py::arg("path"),
+          "Compares the chip with a settings file (quillonctl verify --from): the part when the file names one, "
+          "every field, bit 6, and the trim on a part that has it; writes nothing. SettingsError for a bad file, "
+          "before the kit is touched; VerifyError when the chip differs.")
+      .def_property_readonly(
+          "dry_run",
+          [](PyKit& self) {
+            py::gil_scoped_release released;
+            return self.Session().DryRun();
+          },
+          "True when nothing is written (dry_run=True, or run_all's dry run).")
+      .def_property_readonly(
+          "backup_path",
+          [](PyKit& self) {
+            std::string path;
+            {
+              py::gil_scoped_release released;
+              path = self.Session().BackupPath();
+            }
+            return path.empty() ? py::object(py::none()) : FsText(path);
+          },
+          "The backup made before the first step that wrote (backup=DIR), as os.fsdecode gives its name; None "
+          "before one was made.")
       .def(
           "sim_state",
           [](PyKit& self) {

@@ -53,6 +53,26 @@ TrimValue TrimOf(const StepResult& step) {
   return value;
 }
 
+std::vector<FieldValue> ComparisonValue::Differing() const {
+  std::vector<FieldValue> differing;
+  for (const FieldValue& field : fields) {
+    if (field.Differs()) differing.push_back(field);
+  }
+  return differing;
+}
+
+ComparisonValue ComparisonOf(const StepResult& step) {
+  ComparisonValue value;
+  static_cast<ResultValue&>(value) = ResultOf(step);
+  for (const FieldComparison& field : step.fields) value.fields.push_back({field.field, field.chip, field.wanted});
+  value.config = ConfigOf(step);
+  value.config.messages.clear();
+  value.trim = step.trim;
+  value.trimSkipped = step.trimSkipped;
+  value.path = step.settingsFile;
+  return value;
+}
+
 KitInfoValue KitInfoOf(const KitEntry& entry) {
   KitInfoValue kit{entry.index,  entry.serial,    entry.usbPath, entry.description,
                    entry.driver, entry.reachable, std::nullopt};
@@ -90,6 +110,18 @@ std::string Repr(const KitInfoValue& kit) {
          ", usb_path=" + Quoted(kit.usbPath) + ", description=" + Quoted(kit.description) +
          ", driver=" + Quoted(kit.driver) + ", reachable=" + (kit.reachable ? "True" : "False") +
          (kit.reason ? ", reason=" + Quoted(*kit.reason) : "") + ")";
+}
+
+std::string Repr(const FieldValue& field) {
+  return "FieldComparison(field=" + Quoted(field.field) + ", chip=" + Quoted(field.chip) +
+         ", wanted=" + Quoted(field.wanted) + ")";
+}
+
+std::string Repr(const ComparisonValue& comparison) {
+  std::string differing;
+  for (const FieldValue& field : comparison.Differing()) differing += (differing.empty() ? "" : ", ") + Quoted(field.field);
+  return std::string("Comparison(verified=") + (comparison.Verified() ? "True" : "False") + ", differing=[" +
+         differing + "], fields=" + std::to_string(comparison.fields.size()) + ")";
 }
 
 std::string Repr(const SimSnapshot& sim) {

@@ -53,6 +53,28 @@ struct SettingsValue : ResultValue {
   bool trimSkipped = false;
 };
 
+// One field a verify compared: what the chip holds and what was wanted,
+// as a settings file writes them ("1K", "-12").
+struct FieldValue {
+  std::string field;  // "part", "counter", "mode", "power", "trip", "bit6", "trim"
+  std::string chip;
+  std::string wanted;
+
+  bool Differs() const { return chip != wanted; }
+};
+
+// What verify() and verify_from() compared, and what the chip holds.
+struct ComparisonValue : ResultValue {
+  std::vector<FieldValue> fields;
+  ConfigValue config;
+  std::optional<int> trim;
+  bool trimSkipped = false;
+  std::string path;  // the settings file; empty for named fields
+
+  std::vector<FieldValue> Differing() const;
+  bool Verified() const { return Differing().empty(); }
+};
+
 struct KitInfoValue {
   int index = 0;
   std::string serial;
@@ -69,6 +91,8 @@ ResultValue ResultOf(const StepResult& step);
 ConfigValue ConfigOf(const StepResult& step);
 // Of a step that read or read back the trim.
 TrimValue TrimOf(const StepResult& step);
+// Of a verify step, also one that found a difference.
+ComparisonValue ComparisonOf(const StepResult& step);
 KitInfoValue KitInfoOf(const KitEntry& entry);
 
 // Reprs, as Python shows them.
@@ -77,6 +101,8 @@ std::string Repr(const ConfigValue& config);
 std::string Repr(const TrimValue& trim);
 std::string Repr(const SettingsValue& settings);
 std::string Repr(const KitInfoValue& kit);
+std::string Repr(const FieldValue& field);
+std::string Repr(const ComparisonValue& comparison);
 std::string Repr(const SimSnapshot& sim);
 
 // "Could not enable Bit-Bang mode. (3 times)", then the detail's lines.

@@ -203,9 +203,16 @@ StepResult StepRunner::Trim(const TrimStep& step) {
 }
 
 StepResult StepRunner::Verify(const VerifyStep& step) {
-  const WantedSettings wanted = step.from ? WantedOf(*step.from) : WantedOf(FieldsOf(step));
+  WantedSettings wanted = step.from ? WantedOf(*step.from) : WantedOf(FieldsOf(step));
+  if (!step.from) wanted.trim = step.trim;
   StepResult report = steps_.Verify(wanted);
   report.settingsFile = step.fromPath;
+  // A trim named on its own is the point of the step: a part without the
+  // capacitor fails it as a trim step does (a file's trim is skipped there).
+  if (!step.from && step.trim && report.trimSkipped) {
+    report.failure = FailureOf(Result::NoInternalCap, {}, std::nullopt, steps_.GetKit());
+    return report;
+  }
   if (ExitCodeOf(report.failure) != kExitVerifyFailed) return report;
   // What differs, from what, and the step that makes the chip so.
   const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
@@ -216,18 +223,23 @@ StepResult StepRunner::Verify(const VerifyStep& step) {
     if (ConfigurationDiffers(report.fields)) report.failure.text += "; " + ConfigOnlyAdvice(step.fromPath);
     return report;
   }
-  std::string fix;
   if (step.from) {
-    fix = "program --from " + PrintableText(step.fromPath);
-  } else {
+    report.failure.text += "; 'program --from " + PrintableText(step.fromPath) + "' writes what the file holds";
+    return report;
+  }
+  std::vector<std::string> fixes;
+  if (step.AnyFieldGiven()) {
     ProgramStep program;
     program.counter = step.counter;
     program.mode = step.mode;
     program.power = step.power;
     program.trip = step.trip;
-    fix = DescribeStep(program);
+    fixes.push_back(DescribeStep(program));
   }
-  report.failure.text += "; '" + fix + "' writes what " + (step.from ? "the file holds" : "was named");
+  if (step.trim) fixes.push_back(DescribeStep(TrimStep{*step.trim}));
+  report.failure.text += "; '" + fixes.front() + "'";
+  if (fixes.size() > 1) report.failure.text += " and '" + fixes.back() + "'";
+  report.failure.text += std::string(fixes.size() > 1 ? " write" : " writes") + " what was named";
   return report;
 }
 

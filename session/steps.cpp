@@ -68,6 +68,7 @@ std::string DescribeStep(const Step& step) {
                    AddField(text, "--mode", verify.mode);
                    AddField(text, "--power", verify.power);
                    AddField(text, "--trip", verify.trip);
+                   if (verify.trim) text += " --trim " + std::to_string(*verify.trim);
                    if (!verify.fromPath.empty()) text += " --from " + verify.fromPath;
                  },
                  [&](const RunStep& run) {

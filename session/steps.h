@@ -47,8 +47,11 @@ struct ProgramStep : NamedSettings {
   bool AllFieldsGiven() const { return counter && mode && power && trip; }
 };
 
-// verify: compared with the chip; nothing is written.
-struct VerifyStep : NamedSettings {};
+// verify: compared with the chip; nothing is written. A script may name
+// the trim too (quillonctl's verify names the configuration's fields alone).
+struct VerifyStep : NamedSettings {
+  std::optional<int> trim;  // -127..128
+};
 
 // run [TIME]: the session stays open with the supply and the pins as the
 // steps before left them, for the time given or, without one, until a stop

@@ -13,9 +13,11 @@ See docs/python.md for a bench script in pytest style.
 
 from ._quillon import (
     ArgumentError,
+    Comparison,
     Config,
     Defaults,
     Error,
+    FieldComparison,
     Kit,
     KitInfo,
     KitRecord,
@@ -37,9 +39,11 @@ from ._quillon import (
 
 __all__ = [
     "ArgumentError",
+    "Comparison",
     "Config",
     "Defaults",
     "Error",
+    "FieldComparison",
     "Kit",
     "KitInfo",
     "KitRecord",

@@ -38,10 +38,13 @@ class SettingsError(ArgumentError):
     """A settings file that cannot be read, is not valid, or cannot be written."""
 
 class VerifyError(Error):
-    """What was read back after programming differs from what was programmed."""
+    """What was read back after programming differs from what was programmed, or
+    verify() found the chip different."""
 
     programmed: Optional[int]
     read_back: Union[Config, Trim, None]
+    # verify() and verify_from(): what was compared; None for a step that wrote.
+    comparison: Optional[Comparison]
 
 class NoTrimCapacitor(Error):
     """A trim step on a ZT7410, which has no trim capacitor (only a ZT7410C has)."""
@@ -113,6 +116,38 @@ class Settings(Result):
     def trim(self) -> Optional[int]: ...
     @property
     def trim_skipped(self) -> bool: ...
+
+class FieldComparison:
+    """One field verify() compared."""
+
+    @property
+    def field(self) -> Literal["part", "counter", "mode", "power", "trip", "bit6", "trim"]: ...
+    @property
+    def chip(self) -> str:
+        """What the chip holds, as a settings file writes it ('1K', '-12')."""
+    @property
+    def wanted(self) -> str: ...
+    @property
+    def differs(self) -> bool: ...
+
+class Comparison(Result):
+    """What verify() or verify_from() compared with the chip."""
+
+    @property
+    def fields(self) -> list[FieldComparison]: ...
+    @property
+    def differing(self) -> list[FieldComparison]: ...
+    @property
+    def verified(self) -> bool: ...
+    @property
+    def config(self) -> Config:
+        """The configuration the chip holds."""
+    @property
+    def trim(self) -> Optional[int]: ...
+    @property
+    def trim_skipped(self) -> bool: ...
+    @property
+    def settings_file(self) -> Optional[str]: ...
 
 class KitInfo:
     """A kit a driver can reach, as list_kits() finds it."""
@@ -262,13 +297,15 @@ def list_kits(
     sim_latency_us: int = 0,
     sim_no_wait: bool = False,
     strict: bool = False,
+    dry_run: bool = False,
+    backup: Optional[_Path] = None,
     defaults: Optional[Defaults] = None,
 ) -> list[KitInfo]:
     """The kits the driver can reach now, in the order it opens them by index.
 
     Takes every argument Kit() takes and checks it as Kit() does; serial, index,
-    usb_path, trace, sim_no_wait and strict change nothing: every kit is listed,
-    no trace is written."""
+    usb_path, trace, sim_no_wait, strict, dry_run and backup change nothing: every
+    kit is listed, no trace or backup is written."""
 
 class Kit:
     """A session with one kit; a context manager."""
@@ -287,6 +324,8 @@ class Kit:
         sim_latency_us: int = 0,
         sim_no_wait: bool = False,
         strict: bool = False,
+        dry_run: bool = False,
+        backup: Optional[_Path] = None,
         defaults: Optional[Defaults] = None,
     ) -> None: ...
     def open(self) -> Result:
@@ -306,6 +345,11 @@ class Kit:
     def open_result(self) -> Optional[Result]: ...
     @property
     def driver(self) -> str: ...
+    @property
+    def dry_run(self) -> bool: ...
+    @property
+    def backup_path(self) -> Optional[str]:
+        """The backup made before the first step that wrote; None before one was."""
     def read(self) -> Config:
         """Reads the configuration register (until two reads agree)."""
     def program(
@@ -336,5 +380,17 @@ class Kit:
 
         A file of the other part raises VerifyError, nothing written; config_only=True
         writes the file's configuration alone, without its trim, on either part."""
+    def verify(
+        self,
+        *,
+        counter: Optional[_Counter] = None,
+        mode: Optional[_Mode] = None,
+        power: Optional[_Power] = None,
+        trip: Optional[_Trip] = None,
+        trim: Optional[int] = None,
+    ) -> Comparison:
+        """Compares the chip with the fields given and writes nothing; VerifyError when one differs."""
+    def verify_from(self, path: _Path) -> Comparison:
+        """Compares the chip with a settings file and writes nothing; VerifyError when it differs."""
     def sim_state(self) -> Optional[SimState]:
         """The simulated kit as it is now; None for the other drivers or before open."""

@@ -189,10 +189,11 @@ def test_list_kits_of_a_simulated_bench():
 
 
 def test_list_kits_takes_a_kits_arguments_and_lists_every_kit(tmp_path):
-    bench = {"driver": "sim", "sim_kits": 3, "sim_no_wait": True, "strict": True, "trace": tmp_path / "bus.vcd"}
+    bench = {"driver": "sim", "sim_kits": 3, "sim_no_wait": True, "strict": True, "trace": tmp_path / "bus.vcd",
+             "dry_run": True, "backup": tmp_path}
     for choice in ({"serial": "QSIM0002"}, {"index": 2}, {"usb_path": "1-1"}, {}):
         assert [k.serial for k in quillon.list_kits(**bench, **choice)] == ["QSIM0001", "QSIM0002", "QSIM0003"]
-    assert not (tmp_path / "bus.vcd").exists(), "a listing writes no trace"
+    assert list(tmp_path.iterdir()) == [], "a listing writes no trace and no backup"
 
 
 def test_every_listed_kit_opens_by_its_usb_path():

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,45 @@ TEST_F(SessionTest, ADryRunWritesNothingAndAStopEndsBeforeTheNextStep) {
   EXPECT_EQ(sim.Config(), 0x80) << "nothing written";
   EXPECT_FALSE(sim.Powered()) << "the supply off at the end";
   EXPECT_EQ(view.Lines().back(), "stopped: stopped by SIGINT before 'trim 5'");
+}
+
+// A verify that names the trim compares it, says which steps make the chip
+// so, and fails on a part without the capacitor; it writes nothing.
+TEST(SessionVerify, ATrimNamedIsComparedAndNamedInTheAdvice) {
+  struct Case {
+    bool internalCap;
+    std::optional<Counter> counter;
+    int trim;
+    int exitCode;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {true, std::nullopt, 0, 0, ""},
+      {true, std::nullopt, -12, 3,
+       "the chip differs in trim (the chip holds 0, not -12); 'trim -12' writes what was named"},
+      {true, Counter::X1K, 5, 3,
+       "the chip differs in counter (the chip holds 1, not 1K) and trim (the chip holds 0, not 5); "
+       "'program --counter 1K' and 'trim 5' write what was named"},
+      {false, std::nullopt, 0, 4, "Device has no 'C' suffix for internal CAP."},
+  };
+  for (const Case& c : cases) {
+    ManualClock clock;
+    SimKitOptions options;
+    options.internalCap = c.internalCap;
+    SimKit sim(options, clock);
+    SessionView view;
+    const StopControl stop;
+    KitSession session(sim, clock, SessionSettings{}, stop, view);
+    VerifyStep verify;
+    verify.counter = c.counter;
+    verify.trim = c.trim;
+    RunSteps(session, {}, {verify});
+    const KitRecord& record = session.Record();
+    EXPECT_EQ(record.exitCode, c.exitCode) << c.error;
+    EXPECT_EQ(record.error, c.error);
+    EXPECT_EQ(sim.Config() & 0x7F, 0) << "nothing written";
+    EXPECT_EQ(DescribeStep(verify), c.counter ? "verify --counter 1K --trim 5" : "verify --trim " + std::to_string(c.trim));
+  }
 }
 
 // A bench runs a script's own work on each open kit; a kit not reached at
