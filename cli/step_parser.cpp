@@ -8,20 +8,13 @@
 #include <variant>
 
 #include "chip/trim_text.h"
+#include "options/choice_list.h"
 #include "options/kit_options.h"
 #include "options/whole_number.h"
 
 namespace quillon::cli {
 namespace {
 
-std::string Choices(std::span<const std::string_view> names) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
-}
 
 constexpr std::string_view kStepNames[] = {"read",  "program", "verify", "trim", "power",
                                            "reset", "trig",    "run",    "list", "config"};
@@ -165,7 +158,7 @@ class Parser {
       }
       result_.steps.emplace_back(PinStep{pin, action});
     } else {
-      Fail("unknown step '" + word + "' (" + Choices(kStepNames) + ")");
+      Fail("unknown step '" + word + "' (" + ChoiceList(kStepNames) + ")");
     }
   }
 
@@ -265,7 +258,7 @@ class Parser {
              std::span<const std::string_view> names, const std::string& step) {
     if (field) return Fail("option '" + name + "' is given twice for one '" + step + "'");
     const auto parsed = parse(value);
-    if (!parsed) return Fail("option '" + name + "': unknown value '" + value + "' (" + Choices(names) + ")");
+    if (!parsed) return Fail("option '" + name + "': unknown value '" + value + "' (" + ChoiceList(names) + ")");
     field = *parsed;
   }
 

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "link/d2xx_library_driver.h"
 #include "link/libftdi_driver.h"
+#include "options/choice_list.h"
 #include "sim/sim_kit.h"
 
 namespace quillon {
@@ -76,12 +78,9 @@ std::string_view DefaultDriverName() {
 }
 
 std::string DriverNameList() {
-  std::string list;
-  for (std::size_t i = 0; i < kDriverRows.size(); ++i) {
-    if (i > 0) list += i + 1 == kDriverRows.size() ? " or " : ", ";
-    list += kDriverRows[i].name;
-  }
-  return list;
+  std::vector<std::string_view> names;
+  for (const DriverRow& row : kDriverRows) names.push_back(row.name);
+  return ChoiceList(names);
 }
 
 }  // namespace quillon

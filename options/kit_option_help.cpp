@@ -4,6 +4,7 @@
 #include <span>
 #include <sstream>
 
+#include "options/choice_list.h"
 #include "options/driver_table.h"
 #include "options/kit_options.h"
 #include "options/sim_kit_text.h"
@@ -64,13 +65,7 @@ std::string SimKitHelp() {
   for (const KitOptionRow& row : KitOptionTable()) {
     if (IsSimOption(row.name)) help += RowLine(row);
   }
-  const std::span<const std::string_view> keys = SimKeyNames();
-  std::string list;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) list += i + 1 == keys.size() ? " or " : ", ";
-    list += keys[i];
-  }
-  return help + Wrapped("KEY of --sim-kit: " + list + ", each as its option above");
+  return help + Wrapped("KEY of --sim-kit: " + ChoiceList(SimKeyNames()) + ", each as its option above");
 }
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chip/trim_text.h"
+#include "options/choice_list.h"
 #include "options/option_ranges.h"
 
 namespace quillon {
@@ -61,14 +62,7 @@ constexpr std::array<std::string_view, kKeys.size()> kKeyNames = [] {
   return names;
 }();
 
-std::string KeyList() {
-  std::string list;
-  for (std::size_t i = 0; i < kKeyNames.size(); ++i) {
-    if (i > 0) list += i + 1 == kKeyNames.size() ? " or " : ", ";
-    list += kKeyNames[i];
-  }
-  return list;
-}
+std::string KeyList() { return ChoiceList(kKeyNames); }
 
 const SimKey* FindKey(std::string_view name) {
   for (const SimKey& row : kKeys) {

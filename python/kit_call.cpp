@@ -55,14 +55,6 @@ std::vector<std::string> SimKitTexts(const py::object& simKit) {
 
 }  // namespace
 
-std::string Choices(std::span<const std::string_view> names) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
-}
 
 std::string TypeName(const py::handle& value) { return py::str(py::type::handle_of(value).attr("__name__")); }
 

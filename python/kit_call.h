@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "options/kit_options.h"
+#include "options/choice_list.h"
 #include "options/user_config.h"
 #include "options/whole_number.h"
 #include "python/binding.h"
@@ -22,15 +23,12 @@
 
 namespace quillon::python {
 
-// "'1', '10', ... or 'none'"
-std::string Choices(std::span<const std::string_view> names);
-
 template <typename T>
 std::optional<T> Field(const char* name, const std::optional<std::string>& text,
                        std::optional<T> (*parse)(std::string_view), std::span<const std::string_view> names) {
   if (!text) return std::nullopt;
   const std::optional<T> parsed = parse(*text);
-  if (!parsed) RaiseArgument(std::string(name) + ": unknown value '" + *text + "' (" + Choices(names) + ")");
+  if (!parsed) RaiseArgument(std::string(name) + ": unknown value '" + *text + "' (" + ChoiceList(names) + ")");
   return parsed;
 }
 
