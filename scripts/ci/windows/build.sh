@@ -83,4 +83,12 @@ cmake -S . -B "$build_dir" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
   -DCMAKE_BUILD_TYPE="${QUILLON_WINDOWS_BUILD_TYPE:-}" \
   -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCHMARKS=OFF
-cmake --build "$build_dir" -j"$(nproc)"
+# Each test program is run under Wine as it is linked, to list its tests.
+# Wine under load has once ended such a listing at start-up, with exit
+# code 1 and no word: the build then goes on once more, which links and
+# lists only what is missing. A real build error fails both times.
+if ! cmake --build "$build_dir" -j"$(nproc)"; then
+  echo "== the Windows build once more (a test listing under Wine failed; a real error fails again)"
+  windows_start_wine
+  cmake --build "$build_dir" -j"$(nproc)"
+fi
