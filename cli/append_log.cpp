@@ -71,7 +71,7 @@ std::unique_ptr<AppendLog> AppendLog::Open(const std::string& path, std::string&
                                                 : ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (fd < 0) {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-    const DWORD code = ::GetLastError();
+    const ::DWORD code = ::GetLastError();
     const int number = code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND ? ENOENT
                        : code == ERROR_ACCESS_DENIED                                  ? EACCES
                                                                                       : EIO;
@@ -88,10 +88,10 @@ bool AppendLog::EndsMidLine() const {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handle, &size) || size.QuadPart == 0) return false;
   OVERLAPPED last{};
-  last.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xFFFFFFFF);
-  last.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+  last.Offset = static_cast<::DWORD>((size.QuadPart - 1) & 0xFFFFFFFF);
+  last.OffsetHigh = static_cast<::DWORD>((size.QuadPart - 1) >> 32);
   char c = '\n';
-  DWORD read = 0;
+  ::DWORD read = 0;
   return ::ReadFile(handle, &c, 1, &read, &last) && read == 1 && c != '\n';
 }
 

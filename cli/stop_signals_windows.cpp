@@ -21,7 +21,7 @@ namespace {
 static_assert(SIGINT == 2, "Ctrl+C ends a run as SIGINT does on Linux");
 
 struct ConsoleStop {
-  DWORD event;
+  ::DWORD event;
   int signal;        // the Linux signal of the same stop
   const char* name;  // how messages name it
   bool ending;       // Windows ends the process once the handler returns
@@ -38,7 +38,7 @@ constexpr ConsoleStop kConsoleStops[] = {
 // How long the handler keeps Windows from ending the process while the
 // step under way ends and the kit closes: well within the five seconds
 // Windows gives a console program.
-constexpr DWORD kClosingWaitMs = 3000;
+constexpr ::DWORD kClosingWaitMs = 3000;
 
 // The first stop that came; written by the handler.
 std::atomic<int> caught{0};
@@ -56,7 +56,7 @@ HANDLE KitClosed() {
   return event;
 }
 
-const ConsoleStop* StopOf(DWORD event) {
+const ConsoleStop* StopOf(::DWORD event) {
   for (const ConsoleStop& stop : kConsoleStops) {
     if (stop.event == event) return &stop;
   }
@@ -65,7 +65,7 @@ const ConsoleStop* StopOf(DWORD event) {
 
 }  // namespace
 
-// ::DWORD: within quillon, DWORD is D2XX's own 32-bit type (link/d2xx_types.h),
+// ::DWORD: within quillon, ::DWORD is D2XX's own 32-bit type (link/d2xx_types.h),
 // not the unsigned long the declaration's and Windows' signatures take.
 BOOL WINAPI ConsoleStopHandler(::DWORD event) {
   const ConsoleStop* stop = StopOf(event);
@@ -114,7 +114,7 @@ void DeferredStopSignals::NoteClosedPipe() {}
 
 void DeferredStopSignals::WaitFor(int milliseconds) {
   if (Pending() != 0) return;
-  ::WaitForSingleObject(StopCame(), static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0));
+  ::WaitForSingleObject(StopCame(), static_cast<::DWORD>(milliseconds > 0 ? milliseconds : 0));
 }
 
 void DeferredStopSignals::Accept(int signal) {

@@ -29,7 +29,7 @@ namespace {
 std::wstring MutexName(const std::string& path) {
   const std::wstring wide = WidePath(path);
   std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
-  full.resize(::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  full.resize(::GetFullPathNameW(wide.c_str(), static_cast<::DWORD>(full.size()), full.data(), nullptr));
   if (full.empty()) full = wide;
   std::uint64_t hash = 14695981039346656037ull;
   for (const wchar_t c : full) hash = (hash ^ static_cast<std::uint16_t>(std::towlower(c))) * 1099511628211ull;
@@ -68,7 +68,7 @@ FileLock::Taken FileLock::Take(const std::string& path, std::unique_ptr<FileLock
     error = "cannot lock " + QuotedText(path) + ": Windows error " + std::to_string(::GetLastError());
     return Taken::Failed;
   }
-  const DWORD waited = ::WaitForSingleObject(mutex, 0);
+  const ::DWORD waited = ::WaitForSingleObject(mutex, 0);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     ::CloseHandle(mutex);
     return Taken::HeldElsewhere;

@@ -70,7 +70,7 @@ std::string Narrow(const wchar_t* text) {
   return narrow;
 }
 
-int ErrnoOf(DWORD code) {
+int ErrnoOf(::DWORD code) {
   switch (code) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
@@ -106,10 +106,10 @@ bool DeleteByHandle(HANDLE handle) {
 }
 
 std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  const ::DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return path;
   std::wstring full(size, L'\0');
-  const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  const ::DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
   full.resize(length < size ? length : 0);
   return full.empty() ? path : full;
 }
@@ -119,25 +119,25 @@ std::wstring FullPath(const std::wstring& path) {
 // program has open (Windows 10 and later), FileRenameInfo one that is closed.
 bool RenameHandle(HANDLE handle, const std::wstring& to, bool replace, bool posix) {
   constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-  constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+  constexpr ::DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
   const std::size_t size = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(size, 0);
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   if (posix) {
     // Flags share their place with ReplaceIfExists (a union in newer headers).
-    const DWORD flags = kPosixSemantics | (replace ? kReplaceIfExists : 0);
+    const ::DWORD flags = kPosixSemantics | (replace ? kReplaceIfExists : 0);
     std::memcpy(buffer.data(), &flags, sizeof flags);
   } else {
     info->ReplaceIfExists = replace ? TRUE : FALSE;
   }
   info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  info->FileNameLength = static_cast<::DWORD>(to.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, to.data(), to.size() * sizeof(wchar_t));
   return ::SetFileInformationByHandle(handle, posix ? kFileRenameInfoEx : FileRenameInfo, info,
-                                      static_cast<DWORD>(size)) != 0;
+                                      static_cast<::DWORD>(size)) != 0;
 }
 
-bool NotSupported(DWORD code) {
+bool NotSupported(::DWORD code) {
   return code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
          code == ERROR_CALL_NOT_IMPLEMENTED;
 }
@@ -149,11 +149,11 @@ int Rename(NewFile& file, const std::string& to, bool replace) {
     file.path = to;
     return 0;
   }
-  DWORD code = ::GetLastError();
+  ::DWORD code = ::GetLastError();
   if (NotSupported(code)) {
     // A file system that renames closed files only.
     CloseFile(file.fd);
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    const ::DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (::MoveFileExW(WidePath(file.path).c_str(), target.c_str(), flags)) {
       file.path = to;
       return 0;
@@ -174,7 +174,7 @@ int CreateNewFile(const std::string& folder, const std::string& family, int, New
     const HANDLE handle = ::CreateFileW(WidePath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD code = ::GetLastError();
+      const ::DWORD code = ::GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
       return ErrnoOf(code);
     }
