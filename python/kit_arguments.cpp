@@ -32,7 +32,7 @@ std::string ReadKitArguments(const KitArguments& arguments, KitOptions& options)
   options = KitOptions{};
   if (arguments.driver) {
     if (FindDriver(*arguments.driver) == nullptr) {
-      return "driver: unknown driver '" + *arguments.driver + "' (" + DriverNameList() + ")";
+      return "driver: unknown driver " + PythonQuoted(*arguments.driver) + " (" + DriverNameList() + ")";
     }
     options.driver = *arguments.driver;
   }

@@ -23,6 +23,7 @@ def test_the_exceptions_form_one_hierarchy():
     "arguments, text",
     [
         ({"driver": "usb"}, "driver: unknown driver 'usb' (d2xx, libftdi or sim)"),
+        ({"driver": "s\x1b[2Jim"}, "driver: unknown driver 's\\x1b[2Jim' (d2xx, libftdi or sim)"),
         ({"driver": "sim", "serial": ""}, "serial: give the kit's serial number, or leave serial out"),
         ({"driver": "sim", "serial": "A", "index": 1}, "serial and index exclude each other: give one of them"),
         ({"driver": "sim", "index": 256}, "index: '256' is not a whole number from 0 to 255"),
