@@ -25,6 +25,7 @@
 #include "python/run_all.h"
 #include "python/user_defaults.h"
 #include "session/exit_codes.h"
+#include "session/report.h"
 
 namespace quillon::python {
 namespace {
@@ -42,19 +43,18 @@ py::object OptionalPath(const std::string& path) { return path.empty() ? py::obj
 // its names, and the trim; None when nothing of it is known.
 py::object Registers(const RegisterValues& values) {
   if (!values.config && !values.trim) return py::none();
-  py::dict registers;
-  std::optional<ConfigRegister> config;
-  if (values.config) config = ConfigRegister::Decode(static_cast<std::uint8_t>(*values.config));
-  auto name = [&config](auto field) -> py::object {
-    if (!config) return py::none();
-    return py::str(std::string(NameOf(field(*config))));
+  const DecodedConfig decoded = DecodedOf(values.config);
+  auto name = [](const std::string& text) -> py::object { return text.empty() ? py::object(py::none()) : py::str(text); };
+  auto number = [](const std::optional<int>& value) -> py::object {
+    return value ? py::object(py::int_(*value)) : py::object(py::none());
   };
-  registers["config"] = values.config ? py::object(py::int_(*values.config & 0x7F)) : py::object(py::none());
-  registers["counter"] = name([](const ConfigRegister& c) { return c.counter; });
-  registers["mode"] = name([](const ConfigRegister& c) { return c.mode; });
-  registers["power"] = name([](const ConfigRegister& c) { return c.power; });
-  registers["trip"] = name([](const ConfigRegister& c) { return c.trip; });
-  registers["trim"] = values.trim ? py::object(py::int_(*values.trim)) : py::object(py::none());
+  py::dict registers;
+  registers["config"] = number(decoded.config);
+  registers["counter"] = name(decoded.counter);
+  registers["mode"] = name(decoded.mode);
+  registers["power"] = name(decoded.power);
+  registers["trip"] = name(decoded.trip);
+  registers["trim"] = number(values.trim);
   return registers;
 }
 

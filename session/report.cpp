@@ -16,26 +16,8 @@ using Json = nlohmann::ordered_json;
 Json Value(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 Json Text(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-// The configuration's 7-bit value and its decoded names, null when unknown.
-struct Decoded {
-  std::optional<int> config;
-  std::string counter, mode, power, trip;
-};
-
-Decoded DecodedOf(const std::optional<int>& byte) {
-  Decoded decoded;
-  if (!byte) return decoded;
-  const ConfigRegister config = ConfigRegister::Decode(static_cast<std::uint8_t>(*byte));
-  decoded.config = *byte & 0x7F;
-  decoded.counter = NameOf(config.counter);
-  decoded.mode = NameOf(config.mode);
-  decoded.power = NameOf(config.power);
-  decoded.trip = NameOf(config.trip);
-  return decoded;
-}
-
 Json Registers(const RegisterValues& values) {
-  const Decoded decoded = DecodedOf(values.config);
+  const DecodedConfig decoded = DecodedOf(values.config);
   Json doc;
   doc["config"] = Value(decoded.config);
   doc["counter"] = Text(decoded.counter);
@@ -71,7 +53,7 @@ std::string CsvText(const std::string& text) {
 std::string CsvNumber(const std::optional<int>& value) { return value ? std::to_string(*value) : std::string(); }
 
 void AddCsvRegisters(std::vector<std::string>& fields, const RegisterValues& values) {
-  const Decoded decoded = DecodedOf(values.config);
+  const DecodedConfig decoded = DecodedOf(values.config);
   fields.push_back(CsvNumber(decoded.config));
   fields.push_back(decoded.counter);
   fields.push_back(decoded.mode);
@@ -139,6 +121,18 @@ std::string FormatCsvLine(const KitRecord& r) {
     first = false;
   }
   return line + "\n";
+}
+
+DecodedConfig DecodedOf(const std::optional<int>& byte) {
+  DecodedConfig decoded;
+  if (!byte) return decoded;
+  const ConfigRegister config = ConfigRegister::Decode(static_cast<std::uint8_t>(*byte));
+  decoded.config = *byte & 0x7F;
+  decoded.counter = NameOf(config.counter);
+  decoded.mode = NameOf(config.mode);
+  decoded.power = NameOf(config.power);
+  decoded.trip = NameOf(config.trip);
+  return decoded;
 }
 
 bool ReportWriter::Begin() { return file_ == nullptr || !file_->InPlace() || !headerDue_ || Add(""); }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "link/kept_file.h"
@@ -24,6 +25,14 @@ namespace quillon {
 
 // How a report file holds the records.
 enum class ReportFormat { JsonLines, Csv };
+
+// A record's configuration as the reports show it: the 7-bit value and
+// its decoded names, each empty when unknown.
+struct DecodedConfig {
+  std::optional<int> config;
+  std::string counter, mode, power, trip;
+};
+DecodedConfig DecodedOf(const std::optional<int>& byte);
 
 std::string FormatJsonLine(const KitRecord& record);  // ends with a newline
 std::string CsvHeader();                              // ends with a newline
