@@ -11,6 +11,7 @@
 #include "app/message_box_reporter.h"
 #include "app/quillon_dlg.h"
 #include "app/stop_signals.h"
+#include "link/printable_text.h"
 #include "options/make_driver.h"
 #include "panel/command_line.h"
 
@@ -48,7 +49,7 @@ int RunQuillon(int argc, char** argv) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     case ParseResult::Action::Error:
-      std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), UsageText(program).c_str());
+      std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), ShownLine(parsed.error).c_str(), UsageText(program).c_str());
       return kUsageExitCode;
     case ParseResult::Action::Run:
       break;
@@ -57,7 +58,7 @@ int RunQuillon(int argc, char** argv) {
   SteadyClock clock;
   MadeDriver choice = MakeDriver(parsed.options, clock);
   if (!choice.driver) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), choice.error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), ShownText(choice.error).c_str());
     return kUsageExitCode;
   }
 

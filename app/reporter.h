@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "link/notices.h"
+#include "link/printable_text.h"
 
 namespace quillon::app {
 
@@ -24,8 +25,8 @@ class Reporter {
 
   static void ShowOnStderr(const Message& message) {
     if (message.text.empty() && message.detail.empty()) return;
-    std::fprintf(stderr, "%s\n", message.text.c_str());
-    if (!message.detail.empty()) std::fprintf(stderr, "%s\n", message.detail.c_str());
+    std::fprintf(stderr, "%s\n", ShownText(message.text).c_str());
+    if (!message.detail.empty()) std::fprintf(stderr, "%s\n", ShownText(message.detail).c_str());
   }
 
  private:

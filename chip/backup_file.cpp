@@ -23,7 +23,6 @@ bool Plain(char c, bool first) {
   return c == '_' || (c == '-' && !first);
 }
 
-std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
 
 // The kits of a batch back up from threads of their own: one name each.
 std::mutex naming;
@@ -66,12 +65,12 @@ std::string BackupFolderProblem(const std::string& folder) {
   std::error_code ec;
   const fs::file_status status = fs::status(folder, ec);
   if (!fs::exists(status)) {
-    return "the folder " + Quoted(folder) + " does not exist: make it (mkdir -p) or name another";
+    return "the folder " + QuotedText(folder) + " does not exist: make it (mkdir -p) or name another";
   }
-  if (!fs::is_directory(status)) return Quoted(folder) + " is not a folder: name a folder for the backups";
+  if (!fs::is_directory(status)) return QuotedText(folder) + " is not a folder: name a folder for the backups";
 #if !defined(_WIN32)
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return "the folder " + Quoted(folder) + " may not be written: name a folder of yours";
+    return "the folder " + QuotedText(folder) + " may not be written: name a folder of yours";
   }
 #endif
   return {};
@@ -104,7 +103,7 @@ std::string SaveBackup(const std::string& folder, std::string_view serial, std::
         return {};
     }
   }
-  error = "cannot write " + Quoted(nameOf(1)) + ": it and the next " + std::to_string(kMostNames - 1) +
+  error = "cannot write " + QuotedText(nameOf(1)) + ": it and the next " + std::to_string(kMostNames - 1) +
           " names are taken";
   return {};
 }

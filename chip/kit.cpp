@@ -46,8 +46,8 @@ std::string SerialsAndPaths(const KitList& list) {
   std::string text;
   for (const KitEntry& kit : list.kits) {
     if (!text.empty()) text += ", ";
-    text += PrintableText(kit.serial.empty() ? "(no serial number)" : kit.serial) + " at " +
-            PrintableText(PathOf(kit));
+    text += Outside(kit.serial.empty() ? "(no serial number)" : kit.serial) + " at " +
+            Outside(PathOf(kit));
   }
   return text.empty() ? "none" : text;
 }
@@ -72,11 +72,11 @@ Outcome<FT_STATUS> Kit::OpenDevice(const KitSelector& selector) {
     if (selector.ByUsbPath()) {
       if (!list.available) {
         return Refused(FT_DEVICE_NOT_FOUND, "This driver cannot find a kit by its USB path: it cannot list its kits (" +
-                                                PrintableText(list.error) + ").");
+                                                list.error + ").");
       }
       const KitEntry* kit = list.FindUsbPath(selector.usbPath);
       if (kit == nullptr) {
-        return Refused(FT_DEVICE_NOT_FOUND, "No kit is attached at the USB path " + PrintableText(selector.usbPath) +
+        return Refused(FT_DEVICE_NOT_FOUND, "No kit is attached at the USB path " + Outside(selector.usbPath) +
                                                 ".\nThe kits attached: " + SerialsAndPaths(list) + ".");
       }
       index = kit->index;
@@ -84,8 +84,8 @@ Outcome<FT_STATUS> Kit::OpenDevice(const KitSelector& selector) {
       return Refused(FT_DEVICE_NOT_OPENED,
                      "The kits with the index " +
                          Listed(kits, [](const KitEntry* kit) { return std::to_string(kit->index); }) +
-                         " share the serial number " + PrintableText(selector.serial) + " (USB paths " +
-                         Listed(kits, [](const KitEntry* kit) { return PrintableText(PathOf(*kit)); }) +
+                         " share the serial number " + Outside(selector.serial) + " (USB paths " +
+                         Listed(kits, [](const KitEntry* kit) { return Outside(PathOf(*kit)); }) +
                          ").\nChoose one of them by its index or its USB path.");
     }
   }
@@ -110,7 +110,7 @@ std::string Kit::DescribeOpenFailure(FT_STATUS status) {
   if (selector_.BySerial()) {
     for (const KitEntry& kit : list.kits) {
       if (kit.reason != OpenFailureReason::InUse || !kit.serial.empty()) continue;
-      return InUseOpenFailureDetail() + "\n\nNo kit shows the serial number " + PrintableText(selector_.serial) +
+      return InUseOpenFailureDetail() + "\n\nNo kit shows the serial number " + Outside(selector_.serial) +
              "; the kit with the index " + std::to_string(kit.index) +
              " is open in another program, which hides its serial number.";
     }
@@ -118,10 +118,10 @@ std::string Kit::DescribeOpenFailure(FT_STATUS status) {
   // Serial numbers come from the kits' USB strings and the command line:
   // shown with their control characters escaped.
   std::string text = selector_.BySerial()
-                         ? "No kit with the serial number " + PrintableText(selector_.serial) + " is attached."
+                         ? "No kit with the serial number " + Outside(selector_.serial) + " is attached."
                          : "There is no kit with the index " + std::to_string(selector_.index) + ".";
-  if (!list.available) return text + "\n(" + PrintableText(list.error) + ")";
-  text += "\nThe kits attached: " + PrintableText(list.Serials());
+  if (!list.available) return text + "\n(" + list.error + ")";
+  text += "\nThe kits attached: " + Outside(list.Serials());
   if (!list.kits.empty()) {
     text += " (index 0 to " + std::to_string(list.kits.size() - 1) + ")";
   }

@@ -42,7 +42,7 @@ std::optional<long long> WholeNumber(const Json& value) {
 }
 
 // A value of the document as it may be shown in a message.
-std::string Shown(const Json& value) { return PrintableText(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+std::string ShownValue(const Json& value) { return Outside(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 std::string Choices(std::span<const std::string_view> names) {
   std::string list;
@@ -56,7 +56,7 @@ struct Reader {
   std::string error;
 
   bool Fail(std::string_view field, const std::string& what) {
-    error = "line " + std::to_string(LineOfKey(text, field)) + ": field \"" + PrintableText(field) + "\": " + what;
+    error = "line " + std::to_string(LineOfKey(text, field)) + ": field \"" + Outside(field) + "\": " + what;
     return false;
   }
 
@@ -69,7 +69,7 @@ struct Reader {
     if (!it->is_string()) return Fail(field, "must be a name (" + Choices(names) + ")");
     const std::string value = it->template get<std::string>();
     const auto parsed = parse(value);
-    if (!parsed) return Fail(field, "unknown value \"" + PrintableText(value) + "\" (" + Choices(names) + ")");
+    if (!parsed) return Fail(field, "unknown value \"" + Outside(value) + "\" (" + Choices(names) + ")");
     out = *parsed;
     return true;
   }
@@ -102,14 +102,14 @@ SettingsParse ParseSettings(const std::string& text) {
     case StrictJson::Fault::None:
       break;
     case StrictJson::Fault::Syntax:
-      result.error = "not a settings file: " + PrintableText(parsed.syntax);
+      result.error = "not a settings file: " + Outside(parsed.syntax);
       return result;
     case StrictJson::Fault::ZeroByte:
       result.error = "line " + std::to_string(parsed.line) +
                      ": a zero byte; a settings file is text, and nothing may follow its document";
       return result;
     case StrictJson::Fault::DuplicateKey:
-      result.error = "line " + std::to_string(parsed.line) + ": field \"" + PrintableText(parsed.key) +
+      result.error = "line " + std::to_string(parsed.line) + ": field \"" + Outside(parsed.key) +
                      "\": given twice; keep one";
       return result;
   }
@@ -134,7 +134,7 @@ SettingsParse ParseSettings(const std::string& text) {
     return fail();
   }
   if (WholeNumber(*version) != kSettingsVersion) {
-    r.Fail("version", "version " + Shown(*version) + " is not supported (this program reads version " +
+    r.Fail("version", "version " + ShownValue(*version) + " is not supported (this program reads version " +
                           std::to_string(kSettingsVersion) + ")");
     return fail();
   }
@@ -153,7 +153,7 @@ SettingsParse ParseSettings(const std::string& text) {
   if (const auto bit6 = doc.find("bit6"); bit6 != doc.end()) {
     const std::optional<long long> value = WholeNumber(*bit6);
     if (!value || (*value != 0 && *value != 1)) {
-      r.Fail("bit6", "must be 0 or 1, not " + Shown(*bit6));
+      r.Fail("bit6", "must be 0 or 1, not " + ShownValue(*bit6));
       return fail();
     }
     s.bit6 = *value == 1;
@@ -162,7 +162,7 @@ SettingsParse ParseSettings(const std::string& text) {
     const std::optional<long long> value = WholeNumber(*trim);
     if (!value || *value < kSettingsTrimMin || *value > kSettingsTrimMax) {
       r.Fail("trim", "must be a whole number from -127 to 127 (or 128, the register's top code), not " +
-                         Shown(*trim));
+                         ShownValue(*trim));
       return fail();
     }
     s.trim = static_cast<int>(*value);
@@ -185,7 +185,7 @@ SettingsParse LoadSettingsFile(const std::string& path) {
   const SmallFile file = ReadSmallFile(path);
   if (!file.text) return SettingsParse{std::nullopt, file.error};
   SettingsParse parsed = ParseSettings(*file.text);
-  if (!parsed.settings) parsed.error = PrintableText(path) + ": " + parsed.error;
+  if (!parsed.settings) parsed.error = Outside(path) + ": " + parsed.error;
   return parsed;
 }
 

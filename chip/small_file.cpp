@@ -38,7 +38,7 @@ void CloseFile(int fd) { ::close(fd); }
 
 SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
   SmallFile file;
-  const std::string shown = "\"" + PrintableText(path) + "\"";
+  const std::string shown = "\"" + Outside(path) + "\"";
   // A stop signal that interrupts the open or a read (a FIFO with no
   // writer) ends the reading as a failure; the caller sees the signal.
   const int fd = OpenForReading(path);

@@ -24,8 +24,6 @@
 namespace quillon::cli {
 namespace {
 
-std::string Quoted(const std::string& path) { return "\"" + PrintableText(path) + "\""; }
-
 long ProcessId() {
 #if defined(_WIN32)
   return static_cast<long>(_getpid());
@@ -75,7 +73,7 @@ std::unique_ptr<AppendLog> AppendLog::Open(const std::string& path, std::string&
     const int number = code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND ? ENOENT
                        : code == ERROR_ACCESS_DENIED                                  ? EACCES
                                                                                       : EIO;
-    error = "cannot append to " + Quoted(path) + ": " + std::strerror(number);
+    error = "cannot append to " + QuotedText(path) + ": " + std::strerror(number);
     return nullptr;
   }
   return std::unique_ptr<AppendLog>(new AppendLog(fd, path));
@@ -108,7 +106,7 @@ std::unique_ptr<AppendLog> AppendLog::Open(const std::string& path, std::string&
   // A log that may be appended to but not read: no look at its end.
   if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
-    error = "cannot append to " + Quoted(path) + ": " + std::strerror(errno);
+    error = "cannot append to " + QuotedText(path) + ": " + std::strerror(errno);
     return nullptr;
   }
   return std::unique_ptr<AppendLog>(new AppendLog(fd, path));
@@ -131,11 +129,12 @@ long WriteOnce(int fd, const std::string& text) { return static_cast<long>(::wri
 
 bool AppendLog::Line(const std::string& text) {
   const std::string prefix = LogTime() + " quillonctl[" + std::to_string(ProcessId()) + "] ";
+  const std::string shown = ShownText(text);
   std::string lines;
   std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines += prefix + PrintableText(text.substr(start, end == std::string::npos ? std::string::npos : end - start)) + "\n";
+  while (start <= shown.size()) {
+    const std::size_t end = shown.find('\n', start);
+    lines += prefix + shown.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -148,12 +147,12 @@ bool AppendLog::Line(const std::string& text) {
   errno = 0;
   const long written = WriteOnce(fd_, lines);
   if (written < 0) {
-    error_ = "cannot write " + Quoted(path_) + ": " + std::strerror(errno != 0 ? errno : EIO);
+    error_ = "cannot write " + QuotedText(path_) + ": " + std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
   if (written != static_cast<long>(lines.size())) {
     // Never completed by a second write, which another call's line may precede.
-    error_ = "cannot write " + Quoted(path_) + ": the disk took only " + std::to_string(written) + " of the " +
+    error_ = "cannot write " + QuotedText(path_) + ": the disk took only " + std::to_string(written) + " of the " +
              std::to_string(lines.size()) + " bytes of a line (full?)";
     return false;
   }

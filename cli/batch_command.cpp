@@ -55,11 +55,11 @@ int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& 
             DeferredStopSignals& signals) {
   const Listed listed = ListWith(invocation);
   if (!listed.error.empty()) {
-    error(PrintableText(listed.error));
+    error(listed.error);
     return listed.exitCode;
   }
   if (!listed.list.available) {
-    error(PrintableText(listed.list.error));
+    error(listed.list.error);
     return kExitLinkFailed;
   }
   if (listed.list.kits.empty()) {
@@ -77,11 +77,11 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile,
   const Options& options = invocation.options;
   const Listed listed = ListWith(invocation);
   if (!listed.error.empty()) {
-    error(PrintableText(listed.error));
+    error(listed.error);
     return listed.exitCode;
   }
   if (!listed.list.available) {
-    error("--all needs the kits listed: " + PrintableText(listed.list.error));
+    error("--all needs the kits listed: " + listed.list.error);
     return kExitLinkFailed;
   }
   if (listed.list.kits.empty()) {

@@ -11,11 +11,10 @@
 #include <cstring>
 #include <utility>
 
+#include "link/printable_text.h"
+
 namespace quillon::cli {
 namespace {
-
-// A line for the terminal never holds a line break: the layout would slip.
-std::string FirstLineOf(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // A line longer than the terminal is wide would wrap and slip too.
 std::size_t Columns([[maybe_unused]] std::FILE* out) {
@@ -45,6 +44,9 @@ bool BatchProgress::FitsInPlace(std::FILE* out, std::size_t kits) {
 
 BatchProgress::BatchProgress(std::FILE* out, std::vector<std::string> serials, bool terminal)
     : out_(out), terminal_(terminal), serials_(std::move(serials)) {
+  // Everything kept here is as it is shown: the cursor movements written
+  // around it are the only control characters that reach the terminal.
+  for (std::string& serial : serials_) serial = ShownText(serial);
   steps_.assign(serials_.size(), "open");
   states_.assign(serials_.size(), "waiting");
   for (const std::string& serial : serials_) width_ = std::max(width_, serial.size());
@@ -86,7 +88,8 @@ void BatchProgress::Redraw(std::size_t kit) {
   } else {
     // Up to the kit's line, clear it, write it, and back below the last line.
     const std::size_t up = serials_.size() - kit;
-    std::string line = FirstLineOf(Line(kit));
+    // A line for the terminal never holds a line break: the layout would slip.
+    std::string line = FirstLine(Line(kit));
     if (const std::size_t columns = Columns(out_); line.size() >= columns) line.resize(columns - 1);
     Put("\033[" + std::to_string(up) + "A\r\033[2K" + line + "\033[" + std::to_string(up) + "B\r");
   }
@@ -95,8 +98,8 @@ void BatchProgress::Redraw(std::size_t kit) {
 void BatchProgress::Update(std::size_t kit, const std::string& step, const std::string& state) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (kit >= serials_.size()) return;
-  steps_[kit] = step;
-  states_[kit] = state;
+  steps_[kit] = ShownText(step);
+  states_[kit] = ShownText(state);
   Redraw(kit);
 }
 
@@ -104,10 +107,10 @@ void BatchProgress::Message(std::size_t kit, const std::string& text) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (kit >= serials_.size()) return;
   if (terminal_) {
-    states_[kit] = FirstLineOf(text);
+    states_[kit] = FirstLine(ShownText(text));
     Redraw(kit);
   } else {
-    Put(serials_[kit] + ": " + text + "\n");
+    Put(serials_[kit] + ": " + ShownText(text) + "\n");
   }
 }
 

@@ -38,7 +38,7 @@ void Journal::Log(const std::string& kit, const std::string& text) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (logFailed_) return;
   logFailed_ = true;  // said once; the run goes on without its log
-  std::fprintf(err_, "quillonctl: --log: %s; the run goes on without the log\n", log_->Error().c_str());
+  std::fprintf(err_, "quillonctl: --log: %s; the run goes on without the log\n", ShownText(log_->Error()).c_str());
 }
 
 void Journal::Detail(const std::string& kit, const std::string& text) {
@@ -46,7 +46,7 @@ void Journal::Detail(const std::string& kit, const std::string& text) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::string who = kit.empty() ? "" : kit + ": ";
     const std::lock_guard<std::mutex> hold(lock_);
-    std::fprintf(err_, "quillonctl: [%8.3f s] %s%s\n", seconds, who.c_str(), text.c_str());
+    std::fprintf(err_, "quillonctl: [%8.3f s] %s%s\n", seconds, ShownText(who).c_str(), ShownText(text).c_str());
     std::fflush(err_);
   }
   Log(kit, text);

@@ -25,7 +25,7 @@ std::vector<int> SharingWith(const KitList& list, const KitEntry& kit) {
 }
 
 std::string State(const KitList& list, const KitEntry& kit) {
-  std::string state = kit.reachable ? "reachable" : "not reachable: " + PrintableText(kit.whyNot);
+  std::string state = kit.reachable ? "reachable" : "not reachable: " + ShownLine(kit.whyNot);
   const std::vector<int> others = SharingWith(list, kit);
   if (others.empty()) return state;
   std::string indexes;
@@ -68,7 +68,7 @@ std::string FormatKitListJson(const KitList& list) {
     doc["description"] = kit.description;
     doc["driver"] = kit.driver;
     doc["reachable"] = kit.reachable;
-    doc["why_not"] = kit.reachable ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(kit.whyNot);
+    doc["why_not"] = kit.reachable ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(RawText(kit.whyNot));
     // A string that is not UTF-8 is written with U+FFFD where it is not.
     text += doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   }

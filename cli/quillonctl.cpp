@@ -72,7 +72,7 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
     return kExitUsage;
   }
   Journal journal(err, invocation.options.verbose, outputs.log.get());
-  journal.Record("", "quillonctl " QUILLON_VERSION " started: " + PrintableText(CommandLine(args)));
+  journal.Record("", "quillonctl " QUILLON_VERSION " started: " + Outside(CommandLine(args)));
   if (!fromConfig.empty()) journal.Detail("", "configuration file: " + fromConfig);
   for (const std::string& note : outputs.notes) {
     error(note);
@@ -98,9 +98,9 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   MadeDriver driver = MakeDriver(invocation.options, *clock);
   if (driver.driver == nullptr) {
     if (const int signal = signals.Pending()) return StoppedBeforeTheKit(error, signal);
-    error(PrintableText(driver.error));
+    error(driver.error);
     const int exitCode = driver.badTrace || driver.badStateFile ? kExitUsage : kExitLinkFailed;
-    journal.Record("", "error: " + PrintableText(driver.error));
+    journal.Record("", "error: " + driver.error);
     journal.Record("", "ended with exit code " + std::to_string(exitCode));
     return exitCode;
   }
@@ -128,7 +128,7 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
   const std::string configPath = UserConfigPath();
   Invocation invocation = ParseInvocation(args, [&configPath] { return ReadUserConfig(configPath); });
   StandardOutput standardOutput(out);
-  const ErrorLine error = [err](const std::string& text) { std::fprintf(err, "quillonctl: %s\n", text.c_str()); };
+  const ErrorLine error = [err](const std::string& text) { std::fprintf(err, "quillonctl: %s\n", ShownText(text).c_str()); };
   auto print = [&](const std::string& text) {
     if (standardOutput.Put(text)) return static_cast<int>(kExitDone);
     error(standardOutput.Describe());
@@ -142,7 +142,7 @@ int RunQuillonctl(const std::vector<std::string>& args, std::FILE* out, std::FIL
     case Invocation::Action::Config:
       return print(FormatUserConfig(invocation.config, configPath));
     case Invocation::Action::Error:
-      error(PrintableText(invocation.error) + "\n(" + invocation.errorHint + ")");
+      error(ShownLine(invocation.error) + "\n(" + invocation.errorHint + ")");
       return kExitUsage;
     case Invocation::Action::Run:
     case Invocation::Action::List:

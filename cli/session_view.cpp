@@ -1,6 +1,7 @@
 #include "cli/session_view.h"
 
 #include "cli/step_output.h"
+#include "link/printable_text.h"
 #include "session/exit_codes.h"
 #include "session/step_runner.h"
 
@@ -36,7 +37,7 @@ class TerminalView final : public SessionView {
 }  // namespace
 
 void SessionOutput::Error(const std::string& text) const {
-  std::fprintf(err_, "%s: %s\n", kProgram, text.c_str());
+  std::fprintf(err_, "%s: %s\n", kProgram, ShownText(text).c_str());
   if (journal_ != nullptr) journal_->Record("", "error: " + text);
 }
 

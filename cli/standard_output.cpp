@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/printable_text.h"
+
 namespace quillon::cli {
 
 bool StandardOutput::Put(const std::string& text) {
   if (Failed()) return false;
   errno = 0;
-  if (std::fputs(text.c_str(), out_) < 0 || std::fflush(out_) != 0) {
+  if (std::fputs(ShownText(text).c_str(), out_) < 0 || std::fflush(out_) != 0) {
     Note(errno != 0 ? errno : EIO);
     return false;
   }

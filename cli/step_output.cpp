@@ -94,7 +94,7 @@ std::string FormatText(const StepResult& r) {
     if (field.Differs()) differs += (differs.empty() ? "" : ",") + field.field;
   }
   if (!differs.empty()) add("differs", differs);
-  if (!r.savedTo.empty()) add("saved", PrintableText(r.savedTo));
+  if (!r.savedTo.empty()) add("saved", Outside(r.savedTo));
   if (line.empty()) return {};
   return r.step + ": " + line + "\n";
 }
@@ -163,7 +163,7 @@ std::string FormatJson(const StepResult& r) {
   }
   if (!r.savedTo.empty()) doc["saved"] = r.savedTo;
   if (r.Failed()) {
-    doc["error"] = r.failure.text;
+    doc["error"] = RawText(r.failure.text);
     doc["exit_code"] = ExitCodeOf(r.failure);
   }
   // A path that is not UTF-8 is written with U+FFFD where it is not.

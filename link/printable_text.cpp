@@ -53,7 +53,106 @@ std::string PrintableText(std::string_view text) {
   return out;
 }
 
-std::string QuotedText(std::string_view text) { return "\"" + PrintableText(text) + "\""; }
+namespace {
+
+constexpr char kOutsideStarts = '\x0E';  // SO
+constexpr char kOutsideEnds = '\x0F';    // SI
+constexpr char kLiteral = '\x10';        // DLE: the next byte is the text's own
+
+bool IsMark(char c) { return c == kOutsideStarts || c == kOutsideEnds || c == kLiteral; }
+
+// Calls own(piece) for each run of the program's words and outside(piece)
+// for each outside text, unmarked; a text whose end mark is missing (cut
+// by a substr) runs to the end of the message.
+template <typename Own, typename Foreign>
+void EachPart(std::string_view message, Own own, Foreign outside) {
+  std::size_t at = 0;
+  while (at < message.size()) {
+    const std::size_t start = message.find(kOutsideStarts, at);
+    own(message.substr(at, start == std::string_view::npos ? std::string_view::npos : start - at));
+    if (start == std::string_view::npos) return;
+    std::string text;
+    for (at = start + 1; at < message.size() && message[at] != kOutsideEnds; ++at) {
+      if (message[at] == kLiteral && at + 1 < message.size()) ++at;
+      text += message[at];
+    }
+    outside(text);
+    if (at < message.size()) ++at;
+  }
+}
+
+}  // namespace
+
+std::string Outside(std::string_view text) {
+  std::string marked(1, kOutsideStarts);
+  marked.reserve(text.size() + 2);
+  for (const char c : text) {
+    if (IsMark(c)) marked += kLiteral;
+    marked += c;
+  }
+  return marked + kOutsideEnds;
+}
+
+std::string QuotedText(std::string_view text) { return "\"" + Outside(text) + "\""; }
+
+std::string ShownText(std::string_view message) {
+  std::string shown;
+  shown.reserve(message.size());
+  EachPart(
+      message,
+      [&](std::string_view own) {
+        std::size_t at = 0;
+        while (at < own.size()) {
+          std::size_t end = own.find_first_of("\n\t\r", at);
+          // A carriage return stays only as the first half of a line break.
+          while (end != std::string_view::npos && own[end] == '\r' && (end + 1 == own.size() || own[end + 1] != '\n')) {
+            end = own.find_first_of("\n\t\r", end + 1);
+          }
+          shown += PrintableText(own.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+          if (end == std::string_view::npos) break;
+          shown += own[end];
+          at = end + 1;
+        }
+      },
+      [&](std::string_view outside) { shown += PrintableText(outside); });
+  return shown;
+}
+
+std::string ShownLine(std::string_view message) {
+  std::string line;
+  for (const char c : ShownText(message)) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+      line += escape;
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+std::string FirstLine(std::string_view message) {
+  bool outside = false;
+  for (std::size_t at = 0; at < message.size(); ++at) {
+    const char c = message[at];
+    if (outside && c == kLiteral) {
+      ++at;
+    } else if (c == kOutsideStarts || c == kOutsideEnds) {
+      outside = c == kOutsideStarts;
+    } else if (!outside && c == '\n') {
+      return std::string(message.substr(0, at));
+    }
+  }
+  return std::string(message);
+}
+
+std::string RawText(std::string_view message) {
+  std::string raw;
+  raw.reserve(message.size());
+  EachPart(message, [&](std::string_view own) { raw += own; }, [&](std::string_view outside) { raw += outside; });
+  return raw;
+}
 
 std::size_t Utf8Sequence(std::string_view text, std::size_t at, std::uint32_t& point) {
   const auto lead = static_cast<unsigned char>(text[at]);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "link/bus_lines.h"
+#include "link/printable_text.h"
 
 namespace quillon {
 namespace {
@@ -100,7 +101,7 @@ void TraceDriver::Commit(std::int64_t time, FT_STATUS status) {
   if (status != FT_OK) Toggle(id_.fail);
   if (!file_->Step(time) && !warned_) {
     warned_ = true;
-    std::fprintf(stderr, "Bus trace stopped. %s\n", file_->Error().c_str());
+    std::fprintf(stderr, "Bus trace stopped. %s\n", ShownText(file_->Error()).c_str());
   }
 }
 

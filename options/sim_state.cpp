@@ -19,7 +19,7 @@ SimStateLoad LoadSimState(const std::string& path) {
   if (!file.text) return SimStateLoad{std::nullopt, file.error};
   // Made empty by the lock of a session that ended before it kept a state.
   if (file.text->empty()) return {};
-  return ParseSimState(*file.text, PrintableText(path) + ": ");
+  return ParseSimState(*file.text, Outside(path) + ": ");
 }
 
 SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
@@ -29,13 +29,13 @@ SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
     case StrictJson::Fault::None:
       break;
     case StrictJson::Fault::Syntax:
-      result.error = where + "not a simulated kit state (" + PrintableText(parsed.syntax) + ")";
+      result.error = where + "not a simulated kit state (" + Outside(parsed.syntax) + ")";
       return result;
     case StrictJson::Fault::ZeroByte:
       result.error = where + "line " + std::to_string(parsed.line) + ": a zero byte; a state file is text only";
       return result;
     case StrictJson::Fault::DuplicateKey:
-      result.error = where + "line " + std::to_string(parsed.line) + ": \"" + PrintableText(parsed.key) +
+      result.error = where + "line " + std::to_string(parsed.line) + ": \"" + Outside(parsed.key) +
                      "\" is given twice";
       return result;
   }
@@ -45,7 +45,7 @@ SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
     const std::string part = doc.at("part").get<std::string>();
     const auto chipPart = ParseChipPart(part);
     if (!chipPart) {
-      result.error = where + "unknown part \"" + PrintableText(part) + "\"";
+      result.error = where + "unknown part \"" + Outside(part) + "\"";
       return result;
     }
     state.part = *chipPart;
@@ -66,7 +66,7 @@ SimStateLoad ParseSimState(const std::string& text, const std::string& where) {
     state.trimCode = static_cast<std::uint8_t>(trim.get<std::int64_t>());
     result.state = state;
   } catch (const Json::exception& e) {
-    result.error = where + "not a simulated kit state (" + PrintableText(e.what()) + ")";
+    result.error = where + "not a simulated kit state (" + Outside(e.what()) + ")";
   }
   return result;
 }

@@ -24,7 +24,7 @@ constexpr char kSeparator = '/';
 std::string HomeFolder() { return Env("HOME"); }
 #endif
 
-std::string Quoted(std::string_view text) { return "'" + PrintableText(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + Outside(text) + "'"; }
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -94,12 +94,12 @@ class Reader {
   bool ok() const { return read_.error.empty(); }
 
   void Fail(int line, const std::string& what) {
-    if (ok()) read_.error = PrintableText(read_.config.path) + ":" + std::to_string(line) + ": " + what;
+    if (ok()) read_.error = Outside(read_.config.path) + ":" + std::to_string(line) + ": " + what;
   }
 
   void Line(int number, std::string_view line) {
     if (const auto control = ControlCharacter(line)) {
-      return Fail(number, "a control character (" + PrintableText(std::string(1, *control)) +
+      return Fail(number, "a control character (" + Outside(std::string(1, *control)) +
                               "); a configuration file is text: remove it");
     }
     const std::string_view trimmed = Trimmed(line);
@@ -133,7 +133,7 @@ class Reader {
     const std::string name(Trimmed(text.substr(1, text.size() - 2)));
     int* seen = name == "defaults" ? &defaultsLine_ : name == "aliases" ? &aliasesLine_ : nullptr;
     if (seen == nullptr) {
-      return Fail(number, "unknown section [" + PrintableText(name) + "] (a configuration file has [defaults] and "
+      return Fail(number, "unknown section [" + Outside(name) + "] (a configuration file has [defaults] and "
                                                                        "[aliases])");
     }
     if (*seen != 0) {
@@ -168,7 +168,7 @@ class Reader {
       // The command line's own check of --driver.
       KitOptions scratch;
       if (std::string error = ReadKitOption("--driver", value, scratch); !error.empty()) {
-        return Fail(number, "driver: " + PrintableText(error));
+        return Fail(number, "driver: " + Outside(error));
       }
     } else if (!HomeExpanded(number, key, applied)) {
       return;
@@ -225,7 +225,7 @@ class Reader {
     // The command line's own check of --device.
     KitOptions scratch;
     if (std::string error = ReadKitOption("--device", serial, scratch); !error.empty()) {
-      return Fail(number, "alias " + Quoted(name) + ": " + PrintableText(error));
+      return Fail(number, "alias " + Quoted(name) + ": " + Outside(error));
     }
     read_.config.aliases.push_back({std::string(name), std::string(serial), number});
   }

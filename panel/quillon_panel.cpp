@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "chip/trim_text.h"
+#include "link/printable_text.h"
 #include "panel/panel_messages.h"
 #include "panel/panel_resources.h"
 
@@ -59,8 +60,12 @@ QuillonPanel::QuillonPanel(PanelHost& host, std::unique_ptr<Driver> driver, Cloc
 
 QuillonPanel::~QuillonPanel() = default;
 
+void QuillonPanel::Tell(const Message& message) {
+  host_.ShowMessage(Message{ShownText(message.text), ShownText(message.detail)});
+}
+
 void QuillonPanel::ShowNotices(const Notices& notices, bool linkDown) {
-  for (const Message& message : MessagesToShow(notices)) host_.ShowMessage(message);
+  for (const Message& message : MessagesToShow(notices)) Tell(message);
   if (!linkDown) return;
   kit_.Close();  // nothing reaches the bus any more; a trace gets its end
   host_.EndProcess(1);

@@ -153,6 +153,8 @@ class QuillonPanel : public PanelFields {
     ShowNotices(outcome.notices, outcome.LinkDown());
   }
   void ShowNotices(const Notices& notices, bool linkDown);
+  // Every message box goes through here: outside text in it is escaped.
+  void Tell(const Message& message);
   void ShowReadout(const RegisterRead& read);
   void SetTrimValue(int value);
   void ChooseCounter(int code);

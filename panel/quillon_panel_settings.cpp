@@ -25,7 +25,7 @@ void QuillonPanel::OnSaveSettings() {
   if (HasInternalCap) settings.trim = ClampTrim(ParseTrimEntry(TrimEntryText, TrimValue));
   std::string error;
   if (!SaveSettingsFile(path, settings, error)) {
-    host_.ShowMessage(Message{"Could not save the settings.", error});
+    Tell(Message{"Could not save the settings.", error});
   }
 }
 
@@ -34,7 +34,7 @@ void QuillonPanel::OnLoadSettings() {
   if (path.empty()) return;
   const SettingsParse loaded = LoadSettingsFile(path);
   if (!loaded.settings) {
-    host_.ShowMessage(Message{"Could not load the settings.", loaded.error});
+    Tell(Message{"Could not load the settings.", loaded.error});
     return;
   }
   const ConfigRegister& config = loaded.settings->config;

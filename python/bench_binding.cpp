@@ -68,7 +68,7 @@ std::string ExceptionText(const py::error_already_set& error) {
   } catch (const std::exception&) {
     PyErr_Clear();  // a text that cannot be had: the type says enough
   }
-  return PrintableText(text);
+  return Outside(text);
 }
 
 // What a stop of the whole bench asks for: Ctrl+C as SIGINT (130), a
@@ -157,9 +157,9 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
           bench.failure.text);
   }
   for (const std::string& earlier : bench.earlierReports) {
-    const std::string text = "report: a bench that did not finish left its records in \"" + PrintableText(earlier) +
+    const std::string text = "report: a bench that did not finish left its records in \"" + Outside(earlier) +
                              "\"; they stay there until you remove that file";
-    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+    if (PyErr_WarnEx(PyExc_UserWarning, ShownText(text).c_str(), 1) != 0) throw py::error_already_set();
   }
 
   BenchStop stop;
@@ -194,7 +194,7 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
       if (record.exitCode == kExitDone) {
         record.failedStep = "script";
         record.exitCode = kExitUsage;
-        record.error = PrintableText(error.what());
+        record.error = Outside(error.what());
       }
     }
   };
@@ -271,7 +271,8 @@ void DefineBench(py::module_& m) {
       .def_property_readonly("failure", text(&KitRecord::failedStep),
                              "The step that failed ('open', 'program', ..., 'script' for an exception of the "
                              "function), or None.")
-      .def_property_readonly("error", text(&KitRecord::error), "What went wrong, or None.")
+      .def_property_readonly("error", [](const RecordValue& r) { return OptionalText(ShownText(r.record.error)); },
+                             "What went wrong, or None.")
       .def_property_readonly("part", text(&KitRecord::part), "'ZT7410' or 'ZT7410C'; None when never read.")
       .def_property_readonly("before", [](const RecordValue& r) { return Registers(r.record.before); },
                              "What the chip held before the function: a dict of config (bits 0-6), counter, mode, "

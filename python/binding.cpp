@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/printable_text.h"
 #include "options/driver_table.h"
 
 namespace quillon::python {
@@ -51,7 +52,7 @@ py::str FsText(const std::string& path) {
 }
 
 [[noreturn]] void Raise(py::handle type, const std::string& text, const Notices& notices) {
-  py::object error = type(Text(text));
+  py::object error = type(Text(ShownText(text)));
   error.attr("messages") = py::cast(MessagesOf(notices));
   PyErr_SetObject(type.ptr(), error.ptr());
   throw py::error_already_set();
@@ -63,7 +64,7 @@ void Check(const StepResult& step, const py::object& readBack, const py::object&
            const py::object& comparison) {
   if (!step.Failed()) return;
   const py::handle type = ExceptionFor(step.failure.kind);
-  py::object error = type(Text(step.failure.text));
+  py::object error = type(Text(ShownText(step.failure.text)));
   error.attr("messages") = py::cast(MessagesOf(step.notices));
   if (type.is(exceptions.verify)) {
     error.attr("programmed") = programmed;

@@ -173,8 +173,8 @@ StepResult KitSession::Pulse() { return OnKit(PinStep{Pin::TrigB, PinAction::Pul
 
 std::string KitSession::TraceClash(const char* step, const std::string& path, const char* advice) const {
   if (options_.tracePath.empty() || !SameFile(path, options_.tracePath)) return {};
-  return std::string(step) + ": \"" + PrintableText(path) + "\" is the trace file of this kit (trace \"" +
-         PrintableText(options_.tracePath) + "\"); " + advice;
+  return std::string(step) + ": \"" + Outside(path) + "\" is the trace file of this kit (trace \"" +
+         Outside(options_.tracePath) + "\"); " + advice;
 }
 
 StepResult KitSession::Save(const std::string& path) {
@@ -215,7 +215,7 @@ StepResult KitSession::ProgramFrom(const std::string& path, bool configOnly) {
   program.configOnly = configOnly;
   StepResult values = OnKit(program);
   if (values.failure.kind == StepFailureKind::PartDiffers && !benchKit_) {
-    values.failure.text = PartDiffersText(values.fields, "\"" + PrintableText(path) + "\"") + "; " +
+    values.failure.text = PartDiffersText(values.fields, "\"" + Outside(path) + "\"") + "; " +
                           (ConfigurationDiffers(values.fields)
                                ? "program_from(path, config_only=True) writes the file's configuration alone, "
                                  "without its trim"

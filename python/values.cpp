@@ -2,6 +2,7 @@
 
 #include "chip/config_register.h"
 #include "chip/trim_text.h"
+#include "link/printable_text.h"
 #include "python/python_text.h"
 
 namespace quillon::python {
@@ -22,7 +23,7 @@ int TrimValue::Code() const { return TrimCodeOf(value); }
 
 std::vector<MessageValue> MessagesOf(const Notices& notices) {
   std::vector<MessageValue> messages;
-  for (const Notice& notice : notices) messages.push_back({notice.message.text, notice.message.detail, notice.count});
+  for (const Notice& notice : notices) messages.push_back({ShownText(notice.message.text), ShownText(notice.message.detail), notice.count});
   return messages;
 }
 
@@ -76,7 +77,7 @@ ComparisonValue ComparisonOf(const StepResult& step) {
 KitInfoValue KitInfoOf(const KitEntry& entry) {
   KitInfoValue kit{entry.index,  entry.serial,    entry.usbPath, entry.description,
                    entry.driver, entry.reachable, std::nullopt};
-  if (!entry.reachable) kit.reason = entry.whyNot;
+  if (!entry.reachable) kit.reason = ShownText(entry.whyNot);
   return kit;
 }
 

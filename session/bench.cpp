@@ -15,8 +15,6 @@ namespace {
 // A retry waits this long first: time for a kit to settle on the bus again.
 constexpr int kRetryPauseMs = 1000;
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 void Fail(KitRecord& record, const std::string& step, int exitCode, const std::string& error) {
   record.failedStep = step;
   record.exitCode = exitCode;
@@ -159,7 +157,7 @@ std::vector<BatchTarget> TargetsOf(const KitList& list) {
   for (const KitEntry& kit : list.kits) {
     const bool unique = !kit.serial.empty() && seen[kit.serial] == 1;
     BatchTarget target{kit.index, unique ? kit.serial : std::string(), kit.serial, kit.usbPath, {}};
-    target.label = unique ? PrintableText(kit.serial) : PrintableText(kit.serial) + "#" + std::to_string(kit.index);
+    target.label = unique ? Outside(kit.serial) : Outside(kit.serial) + "#" + std::to_string(kit.index);
     targets.push_back(std::move(target));
   }
   return targets;
@@ -195,7 +193,7 @@ std::string SummaryLine(const std::vector<KitRecord>& records, const std::vector
       continue;
     }
     ++(record.exitCode == kExitVerifyFailed ? differ : failed);
-    not_ += (not_.empty() ? "" : ", ") + (i < targets.size() ? targets[i].label : PrintableText(record.serial));
+    not_ += (not_.empty() ? "" : ", ") + (i < targets.size() ? targets[i].label : Outside(record.serial));
   }
   std::string line = std::to_string(records.size()) + (records.size() == 1 ? " kit" : " kits") + ":";
   std::string counts;

@@ -109,7 +109,7 @@ StepResult KitSession::Open(const KitSelector& selector) {
 
 StepResult KitSession::Run(const Step& step) {
   if (const StopRequest stop = stop_.check()) {
-    return Stop(StepName(step), stop, PrintableText(DescribeStep(step)));
+    return Stop(StepName(step), stop, DescribeStep(step));
   }
   if (backupDue_ && WritesChip(step)) {
     backupDue_ = false;

@@ -76,7 +76,7 @@ std::string FormatJsonLine(const KitRecord& r) {
   doc["verified"] = r.verified ? Json(*r.verified) : Json(nullptr);
   doc["exit_code"] = r.exitCode;
   doc["failed_step"] = Text(r.failedStep);
-  doc["error"] = Text(r.error);
+  doc["error"] = Text(RawText(r.error));  // JSON escapes the outside text itself
   doc["seconds"] = Json::parse(SecondsField(r.seconds));
   doc["time"] = Text(r.time);
   doc["version"] = Text(r.version);
@@ -106,7 +106,7 @@ std::string FormatCsvLine(const KitRecord& r) {
   fields.push_back(r.verified ? (*r.verified ? "yes" : "no") : "");
   fields.push_back(std::to_string(r.exitCode));
   fields.push_back(CsvText(r.failedStep));
-  fields.push_back(CsvText(r.error));
+  fields.push_back(CsvText(ShownText(r.error)));
   fields.push_back(SecondsField(r.seconds));
   fields.push_back(CsvText(r.time));
   fields.push_back(CsvText(r.version));
@@ -154,7 +154,7 @@ std::string ReportWriter::Error() const {
   std::string text = file_->Error();
   if (!file_->InPlace() && !file_->NewPath().empty()) {
     file_->LeaveBehind();
-    text += "; the records written so far are in \"" + PrintableText(file_->NewPath()) + "\"";
+    text += "; the records written so far are in \"" + Outside(file_->NewPath()) + "\"";
   }
   return text;
 }

@@ -40,7 +40,7 @@ std::string SecondsText(double seconds) {
 
 // The step that writes a settings file's configuration on either part.
 std::string ConfigOnlyAdvice(const std::string& path) {
-  return "'program --from " + PrintableText(path) +
+  return "'program --from " + Outside(path) +
          " --config-only' writes the file's configuration alone, without its trim";
 }
 
@@ -188,7 +188,7 @@ StepResult StepRunner::Program(const ProgramStep& step) {
   }
   report.settingsFile = step.fromPath;
   if (report.failure.kind == StepFailureKind::PartDiffers) {
-    report.failure.text = PartDiffersText(report.fields, "\"" + PrintableText(step.fromPath) + "\"") + "; " +
+    report.failure.text = PartDiffersText(report.fields, "\"" + Outside(step.fromPath) + "\"") + "; " +
                    (ConfigurationDiffers(report.fields) ? ConfigOnlyAdvice(step.fromPath)
                                                         : "the chip holds the file's configuration already");
   }
@@ -215,7 +215,7 @@ StepResult StepRunner::Verify(const VerifyStep& step) {
   }
   if (ExitCodeOf(report.failure) != kExitVerifyFailed) return report;
   // What differs, from what, and the step that makes the chip so.
-  const std::string from = step.from ? " from \"" + PrintableText(step.fromPath) + "\"" : "";
+  const std::string from = step.from ? " from \"" + Outside(step.fromPath) + "\"" : "";
   report.failure.text = "the chip differs" + from + " in " + DifferencesText(report.fields);
   if (PartDifference(report.fields)) {
     // Nothing makes the chip the other part; its configuration can follow the file.
@@ -224,7 +224,7 @@ StepResult StepRunner::Verify(const VerifyStep& step) {
     return report;
   }
   if (step.from) {
-    report.failure.text += "; 'program --from " + PrintableText(step.fromPath) + "' writes what the file holds";
+    report.failure.text += "; 'program --from " + Outside(step.fromPath) + "' writes what the file holds";
     return report;
   }
   std::vector<std::string> fixes;

@@ -1,5 +1,7 @@
 #include "session/steps.h"
 
+#include "link/printable_text.h"
+
 namespace quillon {
 namespace {
 
@@ -49,14 +51,14 @@ std::string DescribeStep(const Step& step) {
   std::string text = StepName(step);
   std::visit(Overloaded{
                  [&](const ReadStep& read) {
-                   if (!read.savePath.empty()) text += " --save " + read.savePath;
+                   if (!read.savePath.empty()) text += " --save " + Outside(read.savePath);
                  },
                  [&](const ProgramStep& program) {
                    AddField(text, "--counter", program.counter);
                    AddField(text, "--mode", program.mode);
                    AddField(text, "--power", program.power);
                    AddField(text, "--trip", program.trip);
-                   if (!program.fromPath.empty()) text += " --from " + program.fromPath;
+                   if (!program.fromPath.empty()) text += " --from " + Outside(program.fromPath);
                    if (program.configOnly) text += " --config-only";
                  },
                  [&](const TrimStep& trim) { text += " " + std::to_string(trim.value); },
@@ -69,7 +71,7 @@ std::string DescribeStep(const Step& step) {
                    AddField(text, "--power", verify.power);
                    AddField(text, "--trip", verify.trip);
                    if (verify.trim) text += " --trim " + std::to_string(*verify.trim);
-                   if (!verify.fromPath.empty()) text += " --from " + verify.fromPath;
+                   if (!verify.fromPath.empty()) text += " --from " + Outside(verify.fromPath);
                  },
                  [&](const RunStep& run) {
                    if (run.duration) text += " " + run.durationText;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "link/printable_text.h"
 #include "options/make_driver.h"
 #include "panel/command_line.h"
 #include "panel/panel_resources.h"
@@ -35,7 +36,8 @@ std::wstring ForConsole(const std::string& text) {
 
 }  // namespace
 
-void TellUser(const std::string& text, bool error) {
+void TellUser(const std::string& message, bool error) {
+  const std::string text = ShownText(message);
   // Redirected, or started from a shell that gave it its streams.
   if (GoesSomewhere(::GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE))) {
     std::FILE* stream = error ? stderr : stdout;
@@ -77,7 +79,7 @@ int RunPanel(const std::vector<std::string>& args) {
       TellUser(VersionText(), false);
       return 0;
     case ParseResult::Action::Error:
-      TellUser(std::string(kProgramName) + ": " + parsed.error + "\n\n" + UsageText(kProgramName), true);
+      TellUser(std::string(kProgramName) + ": " + ShownLine(parsed.error) + "\n\n" + UsageText(kProgramName), true);
       return kUsageExitCode;
     case ParseResult::Action::Run:
       break;

@@ -293,6 +293,35 @@ TEST_F(BatchReport, ARestoreOntoTheOtherPartDiffers) {
   }
 }
 
+// A file name is outside text: the terminal and a CSV report show its
+// control characters as escapes, a JSON report keeps it exact by its own
+// escaping, never escaped twice.
+TEST_F(BatchReport, AFileNameIsEscapedOnceWhereItIsWritten) {
+  const std::string golden = File("gold\x1b[2J\nen.json");
+  const std::string shown = File("gold\\x1B[2J\\x0Aen.json");
+  std::ofstream(golden) << R"({"format": "quillon-settings", "version": 1, "part": "ZT7410C",
+      "counter": "1K", "mode": "monostable", "power": "micro", "trip": "standard", "trim": -12})";
+  const ProgramRun run = Sim({"--all", "--report", File("report.jsonl"), "program", "--from", golden});
+  EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+  EXPECT_NE(run.out.find("QSIM0002: differs: the settings file \"" + shown + "\" is for a ZT7410C"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  const std::vector<Json> records = JsonLines(quillon::test::FileText(File("report.jsonl")));
+  ASSERT_EQ(records.size(), 3u);
+  for (const Json& record : records) {
+    EXPECT_EQ(record["settings_file"], golden);
+    if (record["serial"] != "QSIM0002") continue;
+    EXPECT_NE(record["error"].get<std::string>().find("\"" + golden + "\" is for a ZT7410C"), std::string::npos)
+        << record;
+  }
+
+  const ProgramRun csv =
+      Sim({"--all", "--report", File("report.csv"), "--report-format", "csv", "program", "--from", golden});
+  EXPECT_EQ(csv.exitCode, 3) << csv.err;
+  const std::string report = quillon::test::FileText(File("report.csv"));
+  EXPECT_NE(report.find("the settings file \"\"" + shown + "\"\" is for a ZT7410C"), std::string::npos) << report;
+}
+
 // Every kit of a batch is backed up before its first write, by its serial
 // number; a dry run writes nothing and backs nothing up.
 TEST_F(BatchReport, EveryKitIsBackedUpBeforeItsFirstWrite) {

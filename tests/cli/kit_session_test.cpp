@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/clock.h"
+#include "link/printable_text.h"
 #include "session/kit_session.h"
 #include "sim/sim_kit.h"
 
@@ -71,7 +72,7 @@ TEST(KitSessionResults, AStopFailsTheStepItCameBeforeWithItsExitCode) {
   EXPECT_EQ(stopped.step, "trim");
   EXPECT_EQ(stopped.failure.kind, StepFailureKind::Stopped);
   EXPECT_EQ(stopped.failure.stopCode, 143);
-  EXPECT_EQ(stopped.failure.text, "stopped by SIGTERM before 'trim 12'");
+  EXPECT_EQ(ShownText(stopped.failure.text), "stopped by SIGTERM before 'trim 12'");
   EXPECT_EQ(bench.session->Record().exitCode, 143);
   EXPECT_EQ(bench.sim.Trim(), 127) << "nothing written";
   bench.session->Close();

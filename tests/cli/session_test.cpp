@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chip/kit.h"
+#include "link/printable_text.h"
 #include "session/bench.h"
 #include "cli/session_view.h"
 #include "cli/step_parser.h"
@@ -155,7 +156,7 @@ TEST(OpenFailure, ShowsSerialNumbersWithTheirControlCharactersEscaped) {
   ASSERT_EQ(open.result, Result::NotOpened);
   std::string detail;
   for (const Notice& notice : open.notices) detail += notice.message.detail;
-  EXPECT_EQ(detail,
+  EXPECT_EQ(ShownText(detail),
             "No kit with the serial number ASK\\x07 is attached.\n"
             "The kits attached: QSIM\\x1B[2J, QSIM\\u009B0m (index 0 to 1).");
 }
@@ -194,7 +195,7 @@ TEST(OpenFailure, ASerialTwoKitsShareOpensNeitherAndAPathOpensOne) {
     const Outcome<> open = kit.Open(c.selector);
     std::string detail;
     for (const Notice& notice : open.notices) detail += notice.message.detail;
-    EXPECT_EQ(detail, c.detail);
+    EXPECT_EQ(ShownText(detail), c.detail);
     if (c.detail.empty()) {
       EXPECT_EQ(open.result, Result::Done);
       EXPECT_EQ(sim.Current(), c.opened);

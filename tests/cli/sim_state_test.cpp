@@ -1,6 +1,7 @@
 // The simulated kit's state file as text: what loads, and what is refused
 // with a reason rather than wrapped or converted out of range.
 
+#include "link/printable_text.h"
 #include "options/sim_state.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(SimStateFile, RefusesWhatAFileCutJoinedOrEditedTwiceHolds) {
   for (const Case& c : cases) {
     const SimStateLoad load = ParseSimState(c.text, "chip.json: ");
     EXPECT_FALSE(load.state) << c.text;
-    EXPECT_EQ(load.error, c.error);
+    EXPECT_EQ(ShownText(load.error), c.error);
   }
 }
 

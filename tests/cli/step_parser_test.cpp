@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "link/printable_text.h"
+
 namespace quillon::cli {
 namespace {
 
@@ -13,7 +15,7 @@ using Args = std::vector<std::string>;
 
 std::string Steps(const Invocation& invocation) {
   std::string text;
-  for (const Step& step : invocation.steps) text += (text.empty() ? "" : " | ") + DescribeStep(step);
+  for (const Step& step : invocation.steps) text += (text.empty() ? "" : " | ") + RawText(DescribeStep(step));
   return text;
 }
 

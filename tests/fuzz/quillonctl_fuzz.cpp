@@ -19,6 +19,7 @@
 #include "chip/trim_text.h"
 #include "cli/step_parser.h"
 #include "cli/invocation.h"
+#include "link/printable_text.h"
 #include "options/driver_table.h"
 #include "options/whole_number.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -153,7 +154,7 @@ void CheckValid(const Invocation& call) {
       FUZZ_CHECK(!run->duration || (run->duration->count() > 0 && *run->duration <= std::chrono::hours(168)));
       continue;  // its words give the time in milliseconds, not as written
     }
-    FUZZ_CHECK(DescribeStep(step) == Joined(Words(step)));
+    FUZZ_CHECK(quillon::RawText(DescribeStep(step)) == Joined(Words(step)));
     if (const auto* trim = std::get_if<TrimStep>(&step)) {
       FUZZ_CHECK(trim->value >= kTrimMin && trim->value <= kTrimMax);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chip/settings_file.h"
+#include "link/printable_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed.settings) {
     FUZZ_CHECK(!parsed.error.empty());
     FUZZ_CHECK(parsed.error.rfind("line ", 0) == 0 || parsed.error.rfind("not a settings file: ", 0) == 0);
-    FUZZ_CHECK(!HasControlCharacter(parsed.error));
+    FUZZ_CHECK(!HasControlCharacter(quillon::ShownText(parsed.error)));
     return 0;
   }
   FUZZ_CHECK(parsed.error.empty());

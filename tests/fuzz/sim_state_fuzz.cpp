@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "link/printable_text.h"
 #include "options/sim_state.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!load.state) {
     FUZZ_CHECK(load.error.rfind("state.json: ", 0) == 0 && load.error.size() > 12);
-    for (const char c : load.error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    for (const char c : quillon::ShownText(load.error)) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     return 0;
   }
   FUZZ_CHECK(load.error.empty());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "link/printable_text.h"
 #include "options/driver_table.h"
 #include "options/user_config.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -70,10 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quillon::UserConfigRead read = quillon::ParseUserConfig(text, kPath);
   FUZZ_CHECK(read.config.found && read.config.path == kPath);
   if (!read.error.empty()) {
-    FUZZ_CHECK(read.error.rfind(kPath + ":", 0) == 0);
-    const std::size_t digits = read.error.find_first_not_of("0123456789", kPath.size() + 1);
-    FUZZ_CHECK(digits > kPath.size() + 1 && digits != std::string::npos && read.error[digits] == ':');
-    for (const char c : read.error) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    const std::string shown = quillon::ShownText(read.error);
+    FUZZ_CHECK(shown.rfind(kPath + ":", 0) == 0);
+    const std::size_t digits = shown.find_first_not_of("0123456789", kPath.size() + 1);
+    FUZZ_CHECK(digits > kPath.size() + 1 && digits != std::string::npos && shown[digits] == ':');
+    for (const char c : shown) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     FUZZ_CHECK(!read.config.SetsAnything());
     return 0;
   }

@@ -21,6 +21,7 @@
 #include "link/d2xx_binding.h"
 #include "link/d2xx_library_driver.h"
 #include "link/pin_driver.h"
+#include "link/printable_text.h"
 #include "tests/link/guarded_calls.h"
 #include "tests/support/outcome_print.h"
 
@@ -442,11 +443,11 @@ TEST(D2xxKitList, AnUnknownSerialNamesTheKitsThere) {
   const Outcome<FT_STATUS> open = kit.OpenDevice(KitSelector::WithSerial("FTQ99999"));
   EXPECT_EQ(open.result, Result::NotOpened);
   EXPECT_EQ(open.value, FT_DEVICE_NOT_FOUND);
-  EXPECT_EQ(open.notices.List(),
-            (std::vector<Notice>{{Message{"Error: Could not open a device",
-                                          "No kit with the serial number FTQ99999 is attached.\n"
-                                          "The kits attached: FTQ00001, FTQ00002 (index 0 to 1)."},
-                                  1}}));
+  ASSERT_EQ(open.notices.List().size(), 1u);
+  EXPECT_EQ(open.notices.List()[0].message.text, "Error: Could not open a device");
+  EXPECT_EQ(ShownText(open.notices.List()[0].message.detail),
+            "No kit with the serial number FTQ99999 is attached.\n"
+            "The kits attached: FTQ00001, FTQ00002 (index 0 to 1).");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ int WriteUnderAFileSizeLimit(const std::string& path) {
   if (!file) return 10;
   const bool wrote = file->Write(std::string(200, 'n')) && file->Commit();
   const bool named =
-      file->Error() == "cannot write \"" + path + "\": File too large (\"" + path + "\" is left as it was)";
+      ShownText(file->Error()) == "cannot write \"" + path + "\": File too large (\"" + path + "\" is left as it was)";
   return wrote ? 11 : named ? 0 : 12;
 }
 
@@ -141,7 +141,7 @@ TEST_F(KeptFileTest, APathThatCannotBeWrittenIsRefusedAtCreationWithItsReason) {
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(KeptFile::Create(c.path, error)) << c.path;
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(ShownText(error), c.error);
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "plain"}));
 }
@@ -162,7 +162,7 @@ TEST_F(KeptFileTest, AFifoIsWrittenInPlace) {
 
   std::string full;
   EXPECT_FALSE(WriteKeptFile("/dev/full", "x", full));
-  EXPECT_EQ(full, "cannot write \"/dev/full\": No space left on device");
+  EXPECT_EQ(ShownText(full), "cannot write \"/dev/full\": No space left on device");
 }
 
 // New files left by writers that are gone are removed the next time the
@@ -235,7 +235,7 @@ TEST_F(KeptFileTest, AFileLockHasOneHolderAtATime) {
   EXPECT_EQ(FileLock::Take("/dev/null", device, error), FileLock::Taken::Held);
   EXPECT_FALSE(device);
   EXPECT_EQ(FileLock::Take(File("none/state.json"), device, error), FileLock::Taken::Failed);
-  EXPECT_EQ(error, "cannot write \"" + File("none/state.json") + "\": the folder \"" + File("none") +
+  EXPECT_EQ(ShownText(error), "cannot write \"" + File("none/state.json") + "\": the folder \"" + File("none") +
                        "\" does not exist");
 }
 
@@ -247,18 +247,18 @@ TEST_F(KeptFileTest, ASmallFileIsReadWholeAndALargerOneRefusedAtOnce) {
   EXPECT_EQ(fits.text->size(), 64u);
   const SmallFile over = ReadSmallFile(File("over"), 64);
   EXPECT_FALSE(over.text);
-  EXPECT_EQ(over.error, "\"" + File("over") + "\" is larger than 64 bytes, far more than such a file holds");
+  EXPECT_EQ(ShownText(over.error), "\"" + File("over") + "\" is larger than 64 bytes, far more than such a file holds");
   // A file that never ends is refused after limit + 1 bytes.
   const SmallFile zero = ReadSmallFile("/dev/zero");
   EXPECT_FALSE(zero.text);
-  EXPECT_EQ(zero.error, "\"/dev/zero\" is larger than 1 MiB, far more than such a file holds");
+  EXPECT_EQ(ShownText(zero.error), "\"/dev/zero\" is larger than 1 MiB, far more than such a file holds");
 
   const SmallFile missing = ReadSmallFile(File("none.json"));
   EXPECT_TRUE(missing.missing);
-  EXPECT_EQ(missing.error, "cannot read \"" + File("none.json") + "\": No such file or directory");
+  EXPECT_EQ(ShownText(missing.error), "cannot read \"" + File("none.json") + "\": No such file or directory");
   const SmallFile folder = ReadSmallFile(dir_.string());
   EXPECT_FALSE(folder.missing);
-  EXPECT_EQ(folder.error, "cannot read \"" + dir_.string() + "\": Is a directory");
+  EXPECT_EQ(ShownText(folder.error), "cannot read \"" + dir_.string() + "\": Is a directory");
 }
 
 TEST(PrintableText, ControlCharactersAndWhatIsNotUtf8BecomeEscapes) {
@@ -282,6 +282,38 @@ TEST(PrintableText, ControlCharactersAndWhatIsNotUtf8BecomeEscapes) {
       {"C:\\kits\\a.json", "C:\\kits\\a.json"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
+}
+
+// A message carries outside text raw between its marks: the place that
+// writes it escapes that text once, line breaks included, and keeps the
+// program's own line breaks; a JSON report takes it back as it came.
+TEST(OutsideText, IsEscapedWhereTheMessageIsShownAndKeptExactForJson) {
+  struct Case {
+    std::string message;
+    std::string shown;
+    std::string raw;
+  };
+  const std::string hostile = "K\n\x1b[2J\x0e\x0f\x10";
+  const Case cases[] = {
+      {"no kit " + Outside("QSIM0001") + " here", "no kit QSIM0001 here", "no kit QSIM0001 here"},
+      {"kit " + Outside(hostile) + ".\nNext line", "kit K\\x0A\\x1B[2J\\x0E\\x0F\\x10.\nNext line",
+       "kit " + hostile + ".\nNext line"},
+      {"cannot write " + QuotedText("a\tb") + ":\tx", "cannot write \"a\\x09b\":\tx", "cannot write \"a\tb\":\tx"},
+      // Outside text that came without its marks still cannot reach a
+      // terminal but by a line break; a line break stays whole, a lone
+      // carriage return does not.
+      {"own \x1b[2J and \x0f stray\r\nend\r", "own \\x1B[2J and \\x0F stray\r\nend\\x0D",
+       "own \x1b[2J and \x0f stray\r\nend\r"},
+      // A message cut inside outside text (its first line) keeps it escaped.
+      {("a " + Outside("b\nc\nd")).substr(0, 6), "a b\\x0Ac", "a b\nc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownText(c.message), c.shown) << c.shown;
+    EXPECT_EQ(RawText(c.message), c.raw) << c.shown;
+  }
+  EXPECT_EQ(ShownLine("option '--from': '" + Outside("a\nb") + "'\tand\nmore"), "option '--from': 'a\\x0Ab'\\x09and\\x0Amore");
+  // Showing shown text again changes nothing: no text is escaped twice.
+  EXPECT_EQ(ShownText(ShownText(cases[1].message)), cases[1].shown);
 }
 
 }  // namespace

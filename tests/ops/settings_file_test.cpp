@@ -1,4 +1,5 @@
 #include "chip/settings_file.h"
+#include "link/printable_text.h"
 
 #include <gtest/gtest.h>
 
@@ -109,17 +110,17 @@ TEST(SettingsFile, FaultsNameTheLineAndField) {
   for (const Case& c : cases) {
     const SettingsParse p = ParseSettings(c.text);
     EXPECT_FALSE(p.settings) << c.text;
-    EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << "got: " << p.error << "\nwanted: " << c.error;
+    EXPECT_EQ(ShownText(p.error).rfind(c.error, 0), 0u) << "got: " << ShownText(p.error) << "\nwanted: " << c.error;
   }
 }
 
 TEST(SettingsFile, AFileThatCannotBeReadOrWrittenIsNamedWithTheReason) {
-  EXPECT_EQ(LoadSettingsFile("/nonexistent/s.json").error,
+  EXPECT_EQ(ShownText(LoadSettingsFile("/nonexistent/s.json").error),
             "cannot read \"/nonexistent/s.json\": No such file or directory");
-  EXPECT_EQ(LoadSettingsFile("/dev/zero").error, "\"/dev/zero\" is larger than 1 MiB, far more than such a file holds");
+  EXPECT_EQ(ShownText(LoadSettingsFile("/dev/zero").error), "\"/dev/zero\" is larger than 1 MiB, far more than such a file holds");
   std::string error;
   EXPECT_FALSE(SaveSettingsFile("/nonexistent/s.json", ChipSettings{}, error));
-  EXPECT_EQ(error, "cannot write \"/nonexistent/s.json\": the folder \"/nonexistent\" does not exist");
+  EXPECT_EQ(ShownText(error), "cannot write \"/nonexistent/s.json\": the folder \"/nonexistent\" does not exist");
 }
 
 }  // namespace

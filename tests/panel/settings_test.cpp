@@ -66,11 +66,13 @@ TEST_F(Settings, ABadFileIsShownAndChangesNothing) {
   Start();
   window.settingsAnswer = ::testing::TempDir() + "panel-bad.json";
   std::ofstream(window.settingsAnswer) << "{\n  \"format\": \"quillon-settings\",\n  \"version\": 1,\n"
-                                          "  \"counter\": \"2K\"\n}\n";
+                                          "  \"counter\": \"2K\\u001b[2J\\n\"\n}\n";
   const std::vector<std::string> before = window.log;
   ASSERT_TRUE(panel->OnSysCommand(IDM_LOAD_SETTINGS));
   ASSERT_EQ(window.Texts(), Strings{"Could not load the settings."});
-  EXPECT_NE(window.messages[0].detail.find("line 4: field \"counter\": unknown value \"2K\""), std::string::npos)
+  // The file's value is shown with its control characters escaped.
+  EXPECT_NE(window.messages[0].detail.find("line 4: field \"counter\": unknown value \"2K\\x1B[2J\\x0A\""),
+            std::string::npos)
       << window.messages[0].detail;
   EXPECT_EQ(window.log.size(), before.size() + 1);  // the message, and no control changed
   EXPECT_EQ(panel->ConfigByte, 0);

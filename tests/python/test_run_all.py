@@ -52,17 +52,21 @@ def test_every_kit_runs_the_function_and_gets_its_record():
         assert record.seconds >= 0 and record.time.endswith("Z")
 
 
-def test_an_exception_of_the_function_fails_its_kit_alone():
+def test_an_exception_of_the_function_fails_its_kit_alone(tmp_path):
     def func(kit):
         if not kit.read().has_trim_capacitor:
             raise ValueError("no trim capacitor\non this part")
         return program_and_trim(kit)
 
-    records = quillon.run_all(func, sim_kits=3, sim_kit={"QSIM0002": {"part": "ZT7410"}}, **BENCH)
+    report = tmp_path / "bench.jsonl"
+    records = quillon.run_all(func, report=report, sim_kits=3, sim_kit={"QSIM0002": {"part": "ZT7410"}}, **BENCH)
     assert [r.ok for r in records] == [True, False, True]
     failed = records[1]
     assert (failed.failure, failed.exit_code, failed.value) == ("script", 2, None)
+    # Shown with its line break escaped; the JSON report keeps the text as it was.
     assert failed.error == r"ValueError: no trim capacitor\x0Aon this part"
+    written = {record["serial"]: record for record in json_lines(report)}
+    assert written["QSIM0002"]["error"] == "ValueError: no trim capacitor\non this part"
     assert failed.programmed is None and failed.part == "ZT7410"
 
 

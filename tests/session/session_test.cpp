@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "link/printable_text.h"
 #include "session/bench.h"
 #include "session/exit_codes.h"
 #include "session/kit_session.h"
@@ -105,13 +106,13 @@ TEST_F(SessionTest, ADryRunWritesNothingAndAStopEndsBeforeTheNextStep) {
   const KitRecord& record = session.Record();
   EXPECT_EQ(record.exitCode, 130);
   EXPECT_EQ(record.failedStep, "trim");
-  EXPECT_EQ(record.error, "stopped by SIGINT before 'trim 5'");
+  EXPECT_EQ(ShownText(record.error), "stopped by SIGINT before 'trim 5'");
   EXPECT_TRUE(record.dryRun);
   EXPECT_FALSE(record.programmed.config) << "a plan is not a write";
   EXPECT_TRUE(fs::is_empty(dir_)) << "no backup in a dry run";
   EXPECT_EQ(sim.Config(), 0x80) << "nothing written";
   EXPECT_FALSE(sim.Powered()) << "the supply off at the end";
-  EXPECT_EQ(view.Lines().back(), "stopped: stopped by SIGINT before 'trim 5'");
+  EXPECT_EQ(ShownText(view.Lines().back()), "stopped: stopped by SIGINT before 'trim 5'");
 }
 
 // A verify that names the trim compares it, says which steps make the chip

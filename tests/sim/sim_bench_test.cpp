@@ -9,6 +9,7 @@
 
 #include "chip/kit.h"
 #include "chip/config_decode.h"
+#include "link/printable_text.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::test {
@@ -90,11 +91,11 @@ TEST(SimBench, AnUnknownSerialOrIndexNamesTheKitsThere) {
   const Chosen bySerial = OpenAndRead(KitSelector::WithSerial("NOPE"));
   EXPECT_EQ(bySerial.open.result, Result::NotOpened);
   EXPECT_EQ(bySerial.open.value, FT_DEVICE_NOT_FOUND);
-  EXPECT_EQ(bySerial.detail,
+  EXPECT_EQ(ShownText(bySerial.detail),
             "No kit with the serial number NOPE is attached.\n"
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).");
   const Chosen byIndex = OpenAndRead(KitSelector::WithIndex(3));
-  EXPECT_EQ(byIndex.detail,
+  EXPECT_EQ(ShownText(byIndex.detail),
             "There is no kit with the index 3.\n"
             "The kits attached: QSIM0001, QSIM0002, QSIM0003 (index 0 to 2).");
   EXPECT_EQ(bySerial.open.notices.Texts(), std::vector<std::string>{"Error: Could not open a device"})

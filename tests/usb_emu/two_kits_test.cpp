@@ -9,6 +9,7 @@
 
 #include "chip/kit.h"
 #include "link/libftdi_driver.h"
+#include "link/printable_text.h"
 #include "tests/usb_emu/emu_bus.h"
 
 namespace quillon::test {
@@ -110,7 +111,7 @@ TEST_F(TwoKits, AnUnknownSerialNamesTheKitsThere) {
   EXPECT_EQ(open.result, Result::NotOpened);
   ASSERT_EQ(open.notices.List().size(), 1u);
   EXPECT_EQ(open.notices.List()[0].message.text, "Error: Could not open a device");
-  EXPECT_EQ(open.notices.List()[0].message.detail,
+  EXPECT_EQ(ShownText(open.notices.List()[0].message.detail),
             "No kit with the serial number QLC00003 is attached.\n"
             "The kits attached: QLA00001, QLB00002 (index 0 to 1).");
 }
