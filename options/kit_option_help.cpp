@@ -65,7 +65,9 @@ std::string SimKitHelp() {
   for (const KitOptionRow& row : KitOptionTable()) {
     if (IsSimOption(row.name)) help += RowLine(row);
   }
-  return help + Wrapped("KEY of --sim-kit: " + ChoiceList(SimKeyNames()) + ", each as its option above");
+  return help + Wrapped("KEY of --sim-kit: " + ChoiceList(SimKeyNames()) +
+                        ", each as its option above; plug=TIME and unplug=TIME plug the kit in and pull it out TIME "
+                        "after the program's start (2s, 1.5s, 500ms)");
 }
 
 }  // namespace quillon

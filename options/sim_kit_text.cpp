@@ -40,6 +40,38 @@ std::string Stuck(std::string_view value, SimKitChanges& changes) {
   return {};
 }
 
+// "2s", "1.5s" or "500ms": up to a day, to the millisecond.
+std::string Time(std::string_view value, std::optional<std::int64_t>& micros) {
+  const auto bad = [&] {
+    return "'" + std::string(value) + "' is not a time such as 2s, 1.5s or 500ms (up to 86400s)";
+  };
+  std::int64_t unit = 0;
+  std::string_view number = value;
+  if (number.ends_with("ms")) {
+    unit = 1000, number.remove_suffix(2);
+  } else if (number.ends_with("s")) {
+    unit = 1'000'000, number.remove_suffix(1);
+  } else {
+    return bad();
+  }
+  const std::size_t point = number.find('.');
+  const std::string_view whole = number.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+  const auto digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (whole.empty() || whole.size() > 8 || !digits(whole) || (point != std::string_view::npos && fraction.empty()) ||
+      fraction.size() > 3 || !digits(fraction) || (unit == 1000 && !fraction.empty())) {
+    return bad();
+  }
+  std::int64_t result = std::stoll(std::string(whole)) * unit;
+  std::int64_t scale = unit / 10;
+  for (const char digit : fraction) result += (digit - '0') * scale, scale /= 10;
+  if (result > 86'400'000'000) return bad();
+  micros = result;
+  return {};
+}
+
 struct SimKey {
   std::string_view name;
   std::string (*parse)(std::string_view value, SimKitChanges& changes);
@@ -54,6 +86,8 @@ constexpr std::array kKeys = {
            [](std::string_view v, SimKitChanges& c) { return Number(v, kFailPinReadRange, c.failPinReadAt); }},
     SimKey{"stuck", &Stuck},
     SimKey{"flicker", [](std::string_view v, SimKitChanges& c) { return Number(v, kFlickerRange, c.flickerMask); }},
+    SimKey{"plug", [](std::string_view v, SimKitChanges& c) { return Time(v, c.plugMicros); }},
+    SimKey{"unplug", [](std::string_view v, SimKitChanges& c) { return Time(v, c.unplugMicros); }},
 };
 
 constexpr std::array<std::string_view, kKeys.size()> kKeyNames = [] {
@@ -115,6 +149,8 @@ void ApplySimKitChanges(const SimKitChanges& changes, SimKitOptions& kit) {
     kit.configFaults.stuckValue = changes.stuck->value;
   }
   if (changes.flickerMask) kit.configFaults.flickerMask = *changes.flickerMask;
+  if (changes.plugMicros) kit.plugAtMicros = *changes.plugMicros;
+  if (changes.unplugMicros) kit.unplugAtMicros = *changes.unplugMicros;
 }
 
 std::string ParseSimKitText(std::string_view text, SimKitText& kit) {
@@ -134,6 +170,9 @@ std::string ParseSimKitText(std::string_view text, SimKitText& kit) {
     if (std::string error = row->parse(fields[i].substr(eq + 1), parsed.changes); !error.empty()) {
       return "kit '" + serial + "', key '" + std::string(key) + "': " + error;
     }
+  }
+  if (parsed.changes.unplugMicros && *parsed.changes.unplugMicros <= parsed.changes.plugMicros.value_or(0)) {
+    return "kit '" + serial + "': unplug=TIME comes after plug=TIME (a kit is plugged in before it is pulled out)";
   }
   kit = std::move(parsed);
   return {};

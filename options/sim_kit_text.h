@@ -11,6 +11,9 @@
 //   fail-pin-read=N       read N of the bus lines fails (1-based)
 //   stuck=MASK:VALUE      configuration bits of MASK always read as VALUE
 //   flicker=MASK          configuration bits that never read the same twice
+//   plug=TIME             plugged in TIME after the program's start (2s,
+//                         1.5s, 500ms); listed from then on
+//   unplug=TIME           pulled out TIME after the program's start
 //
 // The numbers and their ranges are those of option_ranges.h.
 
@@ -39,11 +42,13 @@ struct SimKitChanges {
   std::optional<int> failPinReadAt;
   std::optional<Stuck> stuck;
   std::optional<std::uint8_t> flickerMask;
+  std::optional<std::int64_t> plugMicros;
+  std::optional<std::int64_t> unplugMicros;
 
   bool operator==(const SimKitChanges&) const = default;
 };
 
-// part, config, trim, fail-write, fail-pin-read, stuck, flicker.
+// part, config, trim, fail-write, fail-pin-read, stuck, flicker, plug, unplug.
 std::span<const std::string_view> SimKeyNames();
 
 // Reads one key's value into changes. Empty when it could be used, else

@@ -70,7 +70,7 @@ class BenchView {
 
 // Each kit by its serial number, unless it has none or shares it with
 // another (then by its index). Serial numbers come from the kits: labels
-// show them with control characters escaped; a shared one with the index.
+// carry them as outside text (Outside()); a shared one with the index.
 std::vector<BatchTarget> TargetsOf(const KitList& list);
 
 // One record per target, in the targets' order.

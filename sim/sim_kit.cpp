@@ -26,6 +26,8 @@ ChipOptions ChipOptionsOf(const SimKitOptions& o) {
 // The list-only flag of FT_ListDevices: the number of devices.
 constexpr DWORD kListNumberOnly = 0x80000000u;
 
+// Taken as the program loads, before any kit is made.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 SimBench OneKit(SimKitOptions options) {
   SimBench bench;
@@ -34,6 +36,11 @@ SimBench OneKit(SimKitOptions options) {
 }
 
 }  // namespace
+
+std::int64_t MicrosSinceProgramStart() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - kProgramStart)
+      .count();
+}
 
 SimKit::SimKit(SimKitOptions options, Clock& clock) : SimKit(OneKit(std::move(options)), clock) {}
 
@@ -58,7 +65,7 @@ EntryPoints SimKit::KitEntryPoints(int index) {
     if (flags != kListNumberOnly || count == nullptr) {
       return Fail(FT_NOT_SUPPORTED, "the simulated kit lists the number of devices only");
     }
-    *static_cast<DWORD*>(count) = static_cast<DWORD>(KitCount());
+    *static_cast<DWORD*>(count) = static_cast<DWORD>(PresentKits().size());
     return FT_STATUS{FT_OK};
   };
   e.FT_Close = [this](FT_HANDLE h) { return Close(h); };
@@ -83,15 +90,22 @@ LoadOutcome SimKit::Load() {
   EntryPoints& e = outcome.entries;
   // Calls on the device go to the table of the kit opened last.
   e.FT_Write = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* written) {
+    if (written != nullptr) *written = 0;
+    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
     return tables_[current_].FT_Write(h, buffer, length, written);
   };
   e.FT_Read = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* read) {
+    if (read != nullptr) *read = 0;
+    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
     return tables_[current_].FT_Read(h, buffer, length, read);
   };
   // Opening selects the kit first, so a failure to open it (its own
   // planned fault) is that kit's to explain.
-  e.FT_Open = [this](int index, FT_HANDLE* handle) {
-    if (index < 0 || index >= KitCount()) return Open(index, handle);  // says why not
+  // An index counts the kits plugged in now, as a real bus's does.
+  e.FT_Open = [this](int listed, FT_HANDLE* handle) {
+    const std::vector<int> present = PresentKits();
+    if (listed < 0 || listed >= static_cast<int>(present.size())) return Open(-1, handle);  // says why not
+    const int index = present[static_cast<std::size_t>(listed)];
     if (!open_) current_ = index;
     return tables_[index].FT_Open(index, handle);
   };
@@ -100,7 +114,7 @@ LoadOutcome SimKit::Load() {
       return Fail(FT_NOT_SUPPORTED, "the simulated kit opens by index or serial number only");
     }
     const std::string serial(static_cast<const char*>(name));
-    for (int i = 0; i < KitCount(); ++i) {
+    for (const int i : PresentKits()) {
       if (bench_.kits[i].serial != serial) continue;
       if (!open_) current_ = i;
       return tables_[i].FT_OpenEx(name, flags, handle);
@@ -112,11 +126,18 @@ LoadOutcome SimKit::Load() {
   };
   e.FT_Close = [this](FT_HANDLE h) { return tables_[current_].FT_Close(h); };
   e.FT_ResetDevice = [this](FT_HANDLE h) { return tables_[current_].FT_ResetDevice(h); };
-  e.FT_Purge = [this](FT_HANDLE h, DWORD mask) { return tables_[current_].FT_Purge(h, mask); };
+  e.FT_Purge = [this](FT_HANDLE h, DWORD mask) {
+    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    return tables_[current_].FT_Purge(h, mask);
+  };
   e.FT_SetBitMode = [this](FT_HANDLE h, UCHAR mask, UCHAR mode) {
+    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
     return tables_[current_].FT_SetBitMode(h, mask, mode);
   };
-  e.FT_GetBitMode = [this](FT_HANDLE h, UCHAR* pins) { return tables_[current_].FT_GetBitMode(h, pins); };
+  e.FT_GetBitMode = [this](FT_HANDLE h, UCHAR* pins) {
+    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    return tables_[current_].FT_GetBitMode(h, pins);
+  };
   return outcome;
 }
 
@@ -127,11 +148,26 @@ DriverError SimKit::LastError() const {
   return lastError_;
 }
 
+bool SimKit::Present(int index) const {
+  const SimKitOptions& kit = bench_.kits.at(static_cast<std::size_t>(index));
+  if (kit.plugAtMicros <= 0 && !kit.unplugAtMicros) return true;
+  const std::int64_t now = bench_.sinceStartMicros ? bench_.sinceStartMicros() : MicrosSinceProgramStart();
+  return now >= kit.plugAtMicros && (!kit.unplugAtMicros || now < *kit.unplugAtMicros);
+}
+
+std::vector<int> SimKit::PresentKits() const {
+  std::vector<int> present;
+  for (int i = 0; i < KitCount(); ++i) {
+    if (Present(i)) present.push_back(i);
+  }
+  return present;
+}
+
 KitList SimKit::ListKits() {
   KitList list;
-  for (int i = 0; i < KitCount(); ++i) {
+  for (const int i : PresentKits()) {
     KitEntry entry;
-    entry.index = i;
+    entry.index = static_cast<int>(list.kits.size());
     entry.serial = bench_.kits[i].serial;
     entry.description = std::string(kSimKitDescription);
     entry.driver = std::string(Name());

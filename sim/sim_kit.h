@@ -20,7 +20,9 @@
 // own copy of every kit: two SimKits made from one bench share nothing.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,12 @@ struct SimKitOptions {
   // Another program has the kit open (another session holds its state
   // file): opening it fails as opening a real kit in use does.
   bool inUse = false;
+  // When the kit is plugged in and pulled out, in microseconds from the
+  // bench's start; present from the start and never pulled out by default.
+  // Away, it is not listed and cannot be opened; pulled out while open,
+  // every call on it fails as on a board pulled out.
+  std::int64_t plugAtMicros = 0;
+  std::optional<std::int64_t> unplugAtMicros = {};
 };
 
 // Several simulated kits on one bus.
@@ -52,7 +60,13 @@ struct SimBench {
   // A real wait (steady clock) on every bus call (write, read, bit mode,
   // pin read, purge), as a transfer on a full-speed USB bus takes about 1 ms.
   std::int64_t latencyMicros = 0;
+  // The time the kits' plug and unplug times count from: the program's
+  // start on the steady clock unless a test gives its own.
+  std::function<std::int64_t()> sinceStartMicros = {};
 };
+
+// Microseconds since this program started, on the steady clock.
+std::int64_t MicrosSinceProgramStart();
 
 // The USB product string each simulated kit reports.
 inline constexpr std::string_view kSimKitDescription = "DLP-USB245M (simulated)";
@@ -80,6 +94,8 @@ class SimKit final : public Driver {
   DriverError LastError() const override;
   std::string DescribeOpenFailure(FT_STATUS status) const override;
   KitList ListKits() override;
+  // Whether kit index (of the bench) is plugged in now.
+  bool Present(int index) const;
 
   // The device behind the entry points; tests may also call these directly.
   FT_STATUS Open(int deviceIndex, FT_HANDLE* handle);
@@ -130,6 +146,9 @@ class SimKit final : public Driver {
   std::uint8_t DrivenLines() const;
   void UpdateChip();
   void BusLatency() const;
+  // The bench indexes of the kits plugged in now, in the listing's order.
+  std::vector<int> PresentKits() const;
+  bool PulledOut() const { return open_ && !Present(current_); }
   EntryPoints KitEntryPoints(int index);
 
   SimBench bench_;

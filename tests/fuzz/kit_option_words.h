@@ -24,6 +24,9 @@ inline std::vector<std::pair<std::string, std::string>> KeyValues(const SimKitCh
   if (c.failPinReadAt) keys.emplace_back("fail-pin-read", std::to_string(*c.failPinReadAt));
   if (c.stuck) keys.emplace_back("stuck", std::to_string(c.stuck->mask) + ":" + std::to_string(c.stuck->value));
   if (c.flickerMask) keys.emplace_back("flicker", std::to_string(*c.flickerMask));
+  // A time is whole milliseconds, as it can be written.
+  if (c.plugMicros) keys.emplace_back("plug", std::to_string(*c.plugMicros / 1000) + "ms");
+  if (c.unplugMicros) keys.emplace_back("unplug", std::to_string(*c.unplugMicros / 1000) + "ms");
   return keys;
 }
 

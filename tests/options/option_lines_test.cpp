@@ -238,7 +238,7 @@ std::vector<Line> Lines() {
       {{"--driver", "sim", "--sim-kit", ""}, "error: option '--sim-kit': " + kSerial + ", not ''"},
       {{"--driver", "sim", "--sim-kit", "A,colour=red"},
        "error: option '--sim-kit': kit 'A': unknown key 'colour' (part, config, trim, fail-write, fail-pin-read, "
-       "stuck or flicker)"},
+       "stuck, flicker, plug or unplug)"},
       {{"--frobnicate"}, "error: unknown option '--frobnicate'"},
       {{"--usb-path", "1"}, "error: option '--usb-path': '1' " + kUsbPath},
       {{"--usb-path", "1-"}, "error: option '--usb-path': '1-' " + kUsbPath},

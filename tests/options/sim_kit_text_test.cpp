@@ -27,6 +27,8 @@ struct TextCase {
   int stuckMask = 0;
   int stuckValue = 0;
   int flickerMask = 0;
+  long long plugMicros = 0;
+  long long unplugMicros = -1;  // -1: never pulled out
 };
 
 class SimKitTexts : public ::testing::TestWithParam<TextCase> {};
@@ -58,7 +60,16 @@ TEST_P(SimKitTexts, MakeOrRefuseTheKit) {
   EXPECT_EQ(named->configFaults.stuckMask, c.stuckMask);
   EXPECT_EQ(named->configFaults.stuckValue, c.stuckValue);
   EXPECT_EQ(named->configFaults.flickerMask, c.flickerMask);
+  EXPECT_EQ(named->plugAtMicros, c.plugMicros);
+  EXPECT_EQ(named->unplugAtMicros.value_or(-1), c.unplugMicros);
 }
+
+const char* const kTimeWords = " is not a time such as 2s, 1.5s or 500ms (up to 86400s)";
+std::string Time(const char* key, const char* value) {
+  return "kit 'A', key '" + std::string(key) + "': '" + value + "'" + kTimeWords;
+}
+const std::string kTimeErrors[] = {Time("plug", "2"), Time("plug", "2.0001s"), Time("plug", "1.5ms"),
+                                   Time("unplug", "86401s"), Time("plug", "-1s"), Time("plug", ".5s")};
 
 const char* const kStuckWords =
     " is not MASK:VALUE, MASK from 1 to 127 and VALUE from 0 to 127 (for example 0x08:0)";
@@ -83,6 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"QSIM0002,stuck=0x7F:0x0F", "", 2, true, 0, 127, 0, 0, 0x7F, 0x0F},
         TextCase{"QSIM0002,stuck=0x04:0x0F", "", 2, true, 0, 127, 0, 0, 4, 4},  // only bits of the mask
         TextCase{"QSIM0002,flicker=0x21", "", 2, true, 0, 127, 0, 0, 0, 0, 0x21},
+        TextCase{"LAB-A,plug=2s,unplug=5s", "", 3, true, 0, 127, 0, 0, 0, 0, 0, 2'000'000, 5'000'000},
+        TextCase{"LAB-A,plug=1.5s", "", 3, true, 0, 127, 0, 0, 0, 0, 0, 1'500'000},
+        TextCase{"LAB-A,unplug=250ms", "", 3, true, 0, 127, 0, 0, 0, 0, 0, 0, 250'000},
+        TextCase{"LAB-A,plug=86400s", "", 3, true, 0, 127, 0, 0, 0, 0, 0, 86'400'000'000},
+        TextCase{"A,plug=2", kTimeErrors[0].c_str()},
+        TextCase{"A,plug=2.0001s", kTimeErrors[1].c_str()},
+        TextCase{"A,plug=1.5ms", kTimeErrors[2].c_str()},
+        TextCase{"A,unplug=86401s", kTimeErrors[3].c_str()},
+        TextCase{"A,plug=-1s", kTimeErrors[4].c_str()},
+        TextCase{"A,plug=.5s", kTimeErrors[5].c_str()},
+        TextCase{"A,plug=5s,unplug=2s",
+                 "kit 'A': unplug=TIME comes after plug=TIME (a kit is plugged in before it is pulled out)"},
         TextCase{"", "a simulated kit needs a serial number first (up to 15 characters, no blanks, ',' or '='), "
                      "not ''"},
         TextCase{"part=ZT7410", "a simulated kit needs a serial number first (up to 15 characters, no blanks, "
@@ -107,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"A,fail-pin-read=1000000001",
                  "kit 'A', key 'fail-pin-read': '1000000001' is not a whole number from 1 to 1000000000"},
         TextCase{"A,colour=red",
-                 "kit 'A': unknown key 'colour' (part, config, trim, fail-write, fail-pin-read, stuck or flicker)"},
-        TextCase{"A,=5", "kit 'A': unknown key '' (part, config, trim, fail-write, fail-pin-read, stuck or flicker)"},
+                 "kit 'A': unknown key 'colour' (part, config, trim, fail-write, fail-pin-read, stuck, flicker, plug or unplug)"},
+        TextCase{"A,=5", "kit 'A': unknown key '' (part, config, trim, fail-write, fail-pin-read, stuck, flicker, plug or unplug)"},
         TextCase{"A,trim", "kit 'A': 'trim' is not key=value"},
         TextCase{"A,", "kit 'A': '' is not key=value"}));
 

@@ -47,7 +47,8 @@ def test_the_exceptions_form_one_hierarchy():
         ({"driver": "sim", "sim": {"stuck": "8"}},
          "sim['stuck']: '8' is not MASK:VALUE, MASK from 1 to 127 and VALUE from 0 to 127 (for example 0x08:0)"),
         ({"driver": "sim", "sim": {"colour": 1}},
-         "sim['colour']: unknown key 'colour' (part, config, trim, fail-write, fail-pin-read, stuck or flicker)"),
+         "sim['colour']: unknown key 'colour' (part, config, trim, fail-write, fail-pin-read, stuck, flicker, plug "
+         "or unplug)"),
         ({"driver": "sim", "sim_kit": ["A,part=ZT9"]},
          "sim_kit: kit 'A', key 'part': unknown chip part 'ZT9' (ZT7410 or ZT7410C)"),
         ({"driver": "sim", "sim_kit": {"A": {"fail_write": 0}}},

@@ -50,6 +50,43 @@ TEST(SimBench, ListsEveryKitInIndexOrder) {
   EXPECT_EQ(list.Serials(), "QSIM0001, QSIM0002, QSIM0003");
 }
 
+// Kits plugged in and pulled out at set times: the list and an index count
+// the kits there now, a kit is known by its USB path wherever it is listed,
+// and one pulled out while open fails every call.
+TEST(SimBench, KitsComeAndGoAtTheirTimes) {
+  SimBench bench = NumberedKits(3);
+  bench.kits[1].plugAtMicros = 2'000'000;
+  bench.kits[2].unplugAtMicros = 5'000'000;
+  std::int64_t now = 0;
+  bench.sinceStartMicros = [&now] { return now; };
+  ManualClock clock;
+  SimKit sim(bench, clock);
+  const auto listed = [&] {
+    std::string text;
+    for (const KitEntry& kit : sim.ListKits().kits) {
+      text += (text.empty() ? "" : " ") + std::to_string(kit.index) + ":" + kit.serial + "@" + kit.usbPath;
+    }
+    return text;
+  };
+  EXPECT_EQ(listed(), "0:QSIM0001@1-1 1:QSIM0003@1-3");
+  now = 2'000'000;
+  EXPECT_EQ(listed(), "0:QSIM0001@1-1 1:QSIM0002@1-2 2:QSIM0003@1-3");
+  now = 5'000'000;
+  EXPECT_EQ(listed(), "0:QSIM0001@1-1 1:QSIM0002@1-2");
+
+  // QSIM0003 is opened by its index while there, and pulled out.
+  now = 4'000'000;
+  Kit kit(sim, clock);
+  ASSERT_TRUE(kit.Bind().Succeeded());
+  ASSERT_TRUE(kit.OpenDevice(KitSelector::WithIndex(2)).Succeeded());
+  EXPECT_EQ(sim.Serial(), "QSIM0003");
+  ASSERT_TRUE(kit.StartLink().Succeeded());
+  now = 5'000'000;
+  EXPECT_EQ(kit.Chip().SetPower(1).result, Result::LinkFailed);
+  kit.Close();
+  EXPECT_EQ(kit.OpenDevice(KitSelector::WithSerial("QSIM0003")).result, Result::NotOpened);
+}
+
 struct Chosen {
   Outcome<FT_STATUS> open;
   std::string serial;
