@@ -45,9 +45,13 @@ void Attempts(Driver& driver, Clock& clock, const BatchTarget& target, const Bat
   settings.backupDir = plan.backupDir;
   settings.backupSerial = target.listedSerial;
   KitSelector selector;
-  selector.index = target.index;
-  selector.serial = target.serial;
-  selector.serialUnique = true;  // the listing has made sure
+  if (plan.byUsbPath && !target.usbPath.empty()) {
+    selector.usbPath = target.usbPath;
+  } else {
+    selector.index = target.index;
+    selector.serial = target.serial;
+    selector.serialUnique = true;  // the listing has made sure
+  }
   for (int attempt = 1;; ++attempt) {
     record.attempts = attempt;
     KitSession session(driver, clock, settings, plan.control, view.KitView(slot), std::move(record));
@@ -81,6 +85,8 @@ void Attempts(Driver& driver, Clock& clock, const BatchTarget& target, const Bat
   }
 }
 
+}  // namespace
+
 void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, BenchView& view,
             KitRecord& record) {
   const auto start = std::chrono::steady_clock::now();
@@ -112,6 +118,8 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   view.Done(slot, record);
 }
+
+namespace {
 
 int Rank(int exitCode) {
   switch (exitCode) {

@@ -36,6 +36,9 @@ struct BatchPlan {
   bool dryRun = false;
   std::string backupDir;  // each kit's settings, before its first write
   int retry = 0;          // a kit not reached runs again, this many times at most
+  // Each kit opened by its USB path (a production loop, whose kits come
+  // and go between the listing and the open), not by serial number or index.
+  bool byUsbPath = false;
   std::string tool;       // what the records name as their writer: "quillonctl 1.0.0"
   // A driver of the kit's own; called once on each kit's thread.
   std::function<MadeDriver(Clock& clock)> makeDriver;
@@ -72,6 +75,10 @@ class BenchView {
 // another (then by its index). Serial numbers come from the kits: labels
 // carry them as outside text (Outside()); a shared one with the index.
 std::vector<BatchTarget> TargetsOf(const KitList& list);
+
+// One kit of a bench on the calling thread: its driver, its attempts, and
+// its record handed to view.Done.
+void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, BenchView& view, KitRecord& record);
 
 // One record per target, in the targets' order.
 std::vector<KitRecord> RunBatch(const std::vector<BatchTarget>& targets, const BatchPlan& plan, BenchView& view);

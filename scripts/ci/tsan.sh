@@ -8,4 +8,4 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQUILLON_TSAN=ON -DQUILLON_
   -DQUILLON_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target quillonctl cli_batch_tests session_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j"$(nproc)" -R '^(Batch|Bench\.)'
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300 -j"$(nproc)" -R '^(Batch|Bench\.|Watch)'

@@ -15,6 +15,7 @@
 #include "session/bench.h"
 #include "session/exit_codes.h"
 #include "session/kit_session.h"
+#include "session/watch.h"
 #include "sim/sim_kit.h"
 
 namespace quillon::test {
@@ -221,6 +222,83 @@ TEST(Bench, RunsTheWorkOnEachKitAndRetriesAKitNotReached) {
       << view.retries_[0];
   EXPECT_EQ(view.done_.size(), 3u);
   EXPECT_EQ(serials.size(), 3u) << "the work runs once the kit is open and its first read done";
+}
+
+// A production loop runs each kit once each time it is plugged in, known by
+// its USB path: two clones sharing a serial number count apart, a kit
+// pulled out and plugged in again runs again, and a stop ends the loop.
+class WatchViewLog final : public WatchView {
+ public:
+  SessionView& KitView(std::size_t) override { return view_; }
+  void Arrived(std::size_t slot, const BatchTarget& target) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    arrived_.push_back(std::to_string(slot) + ":" + target.listedSerial + "@" + target.usbPath);
+  }
+  void Done(std::size_t, const KitRecord&) override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    ++done_;
+  }
+  std::vector<std::string> arrived_;
+  int done_ = 0;
+
+ private:
+  RecordingView view_;
+  std::mutex lock_;
+};
+
+TEST(Watch, EachKitRunsOnceEachTimeItIsPluggedIn) {
+  std::vector<SimKitOptions> kits(3);
+  kits[0].serial = "QSIM0001";
+  kits[1].serial = kits[2].serial = "CLONE";
+  ManualClock clock;
+  SimKit all(SimBench{kits, 0}, clock);
+  const std::vector<KitEntry> entries = all.ListKits().kits;
+  // What each poll finds: kits of the bench by index.
+  const std::vector<std::vector<int>> polls = {{0}, {0, 1}, {0, 1}, {1, 2}, {0, 1, 2}, {0, 1, 2}};
+  std::size_t poll = 0;
+  WatchPlan watch;
+  watch.listKits = [&] {
+    KitList list;
+    for (const int i : polls[std::min(poll, polls.size() - 1)]) {
+      list.kits.push_back(entries[static_cast<std::size_t>(i)]);
+      list.kits.back().index = static_cast<int>(list.kits.size()) - 1;
+    }
+    ++poll;
+    return list;
+  };
+  BatchPlan plan;
+  plan.noWait = true;
+  plan.tool = "session test";
+  plan.steps = {Monostable()};
+  plan.makeDriver = [&kits](Clock& kitClock) {
+    MadeDriver made;
+    made.driver = std::make_unique<SimKit>(SimBench{kits, 0}, kitClock);
+    return made;
+  };
+  // The loop waits between polls; a stop comes after the last one.
+  plan.control.wait = [&poll, &polls](int) {
+    return poll >= polls.size() ? StopRequest{130, "stopped by SIGINT"} : StopRequest{};
+  };
+  WatchViewLog view;
+  const std::vector<KitRecord> records = RunWatch(plan, watch, view);
+  EXPECT_EQ(view.arrived_, (std::vector<std::string>{"0:QSIM0001@1-1", "1:CLONE@1-2", "2:CLONE@1-3", "3:QSIM0001@1-1"}));
+  ASSERT_EQ(records.size(), 4u);
+  for (const KitRecord& record : records) {
+    SCOPED_TRACE(record.usbPath);
+    EXPECT_EQ(record.exitCode, 0) << record.error;
+    EXPECT_EQ(record.programmed.config, 0x08);
+  }
+  EXPECT_EQ(records[2].serial, "CLONE");
+  EXPECT_EQ(records[2].usbPath, "1-3");
+  EXPECT_EQ(view.done_, 4);
+
+  // A loop that ends by its count of kits takes no kit past it.
+  poll = 0;
+  watch.most = 2;
+  plan.control.wait = [](int) { return StopRequest{}; };
+  WatchViewLog counted;
+  EXPECT_EQ(RunWatch(plan, watch, counted).size(), 2u);
+  EXPECT_EQ(counted.arrived_, (std::vector<std::string>{"0:QSIM0001@1-1", "1:CLONE@1-2"}));
 }
 
 }  // namespace
