@@ -93,6 +93,11 @@ bool AppendLog::EndsMidLine() const {
   return ::ReadFile(handle, &c, 1, &read, &last) && read == 1 && c != '\n';
 }
 
+bool AppendLog::IsEmpty() const {
+  LARGE_INTEGER size{};
+  return !::GetFileSizeEx(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), &size) || size.QuadPart == 0;
+}
+
 namespace {
 long WriteOnce(int fd, const std::string& text) {
   return ::_write(fd, text.data(), static_cast<unsigned>(text.size()));
@@ -121,11 +126,21 @@ bool AppendLog::EndsMidLine() const {
   return ::pread(fd_, &c, 1, file.st_size - 1) == 1 && c != '\n';
 }
 
+// A FIFO or a device holds nothing yet.
+bool AppendLog::IsEmpty() const {
+  struct stat file {};
+  return ::fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size == 0;
+}
+
 namespace {
 long WriteOnce(int fd, const std::string& text) { return static_cast<long>(::write(fd, text.data(), text.size())); }
 }  // namespace
 
 #endif
+
+AppendLog::AppendLog(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+  wasEmpty_ = IsEmpty();
+}
 
 bool AppendLog::Line(const std::string& text) {
   const std::string prefix = LogTime() + " quillonctl[" + std::to_string(ProcessId()) + "] ";
@@ -138,6 +153,10 @@ bool AppendLog::Line(const std::string& text) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  return Append(lines);
+}
+
+bool AppendLog::Append(std::string lines) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (!error_.empty()) return false;
   // A line that a full disk cut short (this call's or another's) is left

@@ -27,16 +27,23 @@ class AppendLog {
   // each line of the text. False once a write has failed; the first
   // failure is in Error().
   bool Line(const std::string& text);
+  // Whole lines as they are (each ending with a line break), in one write.
+  bool Append(std::string lines);
+  // Whether the file held nothing when it was opened (a report's CSV header
+  // goes first then).
+  bool WasEmpty() const { return wasEmpty_; }
   const std::string& Error() const { return error_; }
   const std::string& Path() const { return path_; }
 
  private:
-  AppendLog(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  AppendLog(int fd, std::string path);
   bool EndsMidLine() const;
+  bool IsEmpty() const;
 
   int fd_;
   std::string path_;
   std::string error_;
+  bool wasEmpty_ = false;
   std::mutex lock_;
 };
 

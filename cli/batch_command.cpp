@@ -11,6 +11,7 @@
 #include "cli/bench_view.h"
 #include "session/bench.h"
 #include "session/report.h"
+#include "session/watch.h"
 #include "session/exit_codes.h"
 #include "cli/kit_listing.h"
 #include "cli/run_stop.h"
@@ -72,36 +73,53 @@ int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& 
   return kExitDone;
 }
 
-int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile,
+int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile, std::unique_ptr<AppendLog> reportLog,
            StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal) {
   const Options& options = invocation.options;
-  const Listed listed = ListWith(invocation);
-  if (!listed.error.empty()) {
-    error(listed.error);
-    return listed.exitCode;
+  // The listing's own driver: a production loop asks it again and again.
+  ManualClock listingClock;
+  MadeDriver lister = MakeDriver(options, listingClock);
+  if (lister.driver == nullptr) {
+    error(lister.error);
+    return lister.badStateFile ? kExitUsage : kExitLinkFailed;
   }
-  if (!listed.list.available) {
-    error("--all needs the kits listed: " + listed.list.error);
+  const KitList listed = lister.driver->ListKits();
+  if (!listed.available && !options.watch) {
+    error("--all needs the kits listed: " + listed.error);
     return kExitLinkFailed;
   }
-  if (listed.list.kits.empty()) {
+  if (listed.kits.empty() && !options.watch) {
     error("--all: " + NoKitText(options.driver));
     return kExitLinkFailed;
   }
-  const std::vector<BatchTarget> targets = TargetsOf(listed.list);
+  if (!options.watch) lister.driver.reset();  // listed once: each kit makes its own
+  // A production loop starts with no kit: each comes as it is listed.
+  const std::vector<BatchTarget> targets = options.watch ? std::vector<BatchTarget>() : TargetsOf(listed);
 
-  ReportWriter report(reportFile.get(), options.reportFormat);
+  std::unique_ptr<ReportWriter> writer;
+  if (reportLog != nullptr) {
+    AppendLog* log = reportLog.get();
+    writer = std::make_unique<ReportWriter>(
+        ReportWriter::Appender{[log](const std::string& lines) { return log->Append(lines); },
+                               [log] { return log->Error(); }},
+        options.reportFormat, log->WasEmpty());
+  } else {
+    writer = std::make_unique<ReportWriter>(reportFile.get(), options.reportFormat);
+  }
+  ReportWriter& report = *writer;
   if (!report.Begin()) {
     // Not even the header: no kit touched, nothing worth keeping.
-    error("--report: " + reportFile->Error());
+    error("--report: " + report.Error());
     return kExitUsage;
   }
   std::vector<std::string> labels;
   for (const BatchTarget& target : targets) labels.push_back(target.label);
   const bool shown = !options.quiet && !options.json;
   // In place only when every kit's line stays on the screen, and nothing
-  // else (-v) writes to the terminal meanwhile.
-  const bool inPlace = shown && !options.verbose && BatchProgress::FitsInPlace(out.File(), labels.size());
+  // else (-v) writes to the terminal meanwhile; a production loop's kits
+  // come and go, each change on a line of its own.
+  const bool inPlace =
+      shown && !options.verbose && !options.watch && BatchProgress::FitsInPlace(out.File(), labels.size());
   BatchProgress progress(shown ? out.File() : nullptr, labels, inPlace);
 
   BatchPlan plan;
@@ -125,11 +143,19 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile,
     return stopRequested();
   };
   // Every kit in an untimed run sees the same Ctrl+C: whether it ends the
-  // process is decided once all have ended.
-  std::atomic<bool> interruptAccepted{false};
+  // process is decided once all have ended. Ctrl+C is a production loop's
+  // normal end.
+  std::atomic<bool> interruptAccepted{options.watch};
   plan.control.acceptInterrupt = [&interruptAccepted] { interruptAccepted.store(true); };
   BatchView view(targets, progress, journal, report);
-  const std::vector<KitRecord> records = RunBatch(targets, plan, view);
+  std::vector<KitRecord> records;
+  if (options.watch) {
+    WatchPlan watch;
+    watch.listKits = [&lister] { return lister.driver->ListKits(); };
+    records = RunWatch(plan, watch, view);
+  } else {
+    records = RunBatch(targets, plan, view);
+  }
   if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
   if (interruptAccepted.load()) {
     bool stoppedByIt = false;
@@ -140,7 +166,8 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile,
   for (std::size_t i = 0; i < records.size(); ++i) {
     const KitRecord& record = records[i];
     if (record.exitCode == kExitDone) continue;
-    error(targets[i].label + ": " + record.failedStep + ": " + record.error);
+    error((i < targets.size() ? targets[i].label : Outside(record.serial)) + ": " + record.failedStep + ": " +
+          record.error);
   }
   if (options.json) {
     for (const KitRecord& record : records) {

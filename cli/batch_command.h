@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/append_log.h"
 #include "cli/journal.h"
 #include "cli/standard_output.h"
 #include "cli/invocation.h"
@@ -26,7 +27,11 @@ int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& 
 // it takes the place of the old report. A batch that ends early (no kit
 // found) leaves the old report as it was; a failed write leaves the
 // records written so far in the new file beside it, and says where.
-int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> report,
+//
+// With --watch, a production loop (session/watch.h) until a stop: the kits
+// there first, then each as it is plugged in; reportLog (the --report
+// opened for appending) takes each record as its kit finishes.
+int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> report, std::unique_ptr<AppendLog> reportLog,
            StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal);
 
 }  // namespace quillon::cli

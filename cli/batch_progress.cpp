@@ -95,6 +95,14 @@ void BatchProgress::Redraw(std::size_t kit) {
   }
 }
 
+void BatchProgress::Add(const std::string& serial) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  serials_.push_back(ShownText(serial));
+  steps_.push_back("open");
+  states_.push_back("waiting");
+  width_ = std::max(width_, serials_.back().size());
+}
+
 void BatchProgress::Update(std::size_t kit, const std::string& step, const std::string& state) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (kit >= serials_.size()) return;

@@ -26,6 +26,10 @@ class BatchProgress {
   // ("running", "done", "failed: ..."); an empty step: the kit's end.
   void Update(std::size_t kit, const std::string& step, const std::string& state);
 
+  // A kit that came later (a production loop), as a line of its own: it
+  // takes the next number. Only without lines kept in place.
+  void Add(const std::string& serial);
+
   // A message the kit's lower layers showed: its line's state on a
   // terminal, a line of its own otherwise.
   void Message(std::size_t kit, const std::string& text);

@@ -1,8 +1,10 @@
 #include "cli/bench_view.h"
 
+#include <utility>
 #include <variant>
 
 #include "cli/step_output.h"
+#include "link/printable_text.h"
 #include "session/exit_codes.h"
 #include "session/step_runner.h"
 
@@ -20,8 +22,9 @@ std::string RunningState(const Step& step) {
 // One kit's line, its messages and its log lines.
 class BatchView::Kit final : public SessionView {
  public:
-  Kit(std::size_t slot, const std::string& label, BatchProgress& progress, Journal& journal)
-      : slot_(slot), label_(label), progress_(progress), journal_(journal) {}
+  Kit(std::size_t slot, std::string label, BatchProgress& progress, Journal& journal)
+      : slot_(slot), label_(std::move(label)), progress_(progress), journal_(journal) {}
+  const std::string& Label() const { return label_; }
 
   void StepBegins(const std::string& name, const Step* step) override {
     if (step == nullptr) {
@@ -54,14 +57,14 @@ class BatchView::Kit final : public SessionView {
 
  private:
   std::size_t slot_;
-  const std::string& label_;
+  std::string label_;
   BatchProgress& progress_;
   Journal& journal_;
 };
 
 BatchView::BatchView(const std::vector<BatchTarget>& targets, BatchProgress& progress, Journal& journal,
                      ReportWriter& report)
-    : targets_(targets), progress_(progress), journal_(journal), report_(report) {
+    : progress_(progress), journal_(journal), report_(report) {
   for (std::size_t slot = 0; slot < targets.size(); ++slot) {
     kits_.push_back(std::make_unique<Kit>(slot, targets[slot].label, progress, journal));
   }
@@ -69,16 +72,28 @@ BatchView::BatchView(const std::vector<BatchTarget>& targets, BatchProgress& pro
 
 BatchView::~BatchView() = default;
 
-SessionView& BatchView::KitView(std::size_t slot) { return *kits_.at(slot); }
+void BatchView::Arrived(std::size_t slot, const BatchTarget& target) {
+  progress_.Add(target.label);
+  journal_.Record(target.label, "plugged in" + (target.usbPath.empty() ? "" : " at " + Outside(target.usbPath)));
+  const std::lock_guard<std::mutex> hold(lock_);
+  kits_.push_back(std::make_unique<Kit>(slot, target.label, progress_, journal_));
+}
+
+BatchView::Kit& BatchView::KitOf(std::size_t slot) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return *kits_.at(slot);
+}
+
+SessionView& BatchView::KitView(std::size_t slot) { return KitOf(slot); }
 
 void BatchView::Retry(std::size_t slot, int retry, int retries, const std::string& step, const std::string& why) {
   progress_.Update(slot, step, "retry " + std::to_string(retry) + " of " + std::to_string(retries) + " after: " + why);
-  journal_.Record(targets_[slot].label, "retry after " + step + ": " + why);
+  journal_.Record(KitOf(slot).Label(), "retry after " + step + ": " + why);
 }
 
 void BatchView::Done(std::size_t slot, const KitRecord& record) {
   progress_.Update(slot, "", FinalState(record));
-  journal_.Record(targets_[slot].label,
+  journal_.Record(KitOf(slot).Label(),
                   FinalState(record) + " (exit code " + std::to_string(record.exitCode) + ")");
   report_.Record(record);
 }

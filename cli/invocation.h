@@ -21,6 +21,7 @@ struct Options : KitOptions {
   bool json = false;
   bool quiet = false;
   bool all = false;        // --all: the steps on every kit the driver lists, at once
+  bool watch = false;      // --watch: with --all, then each kit as it is plugged in, until Ctrl+C
   std::string reportPath;  // --report FILE: one record per kit of --all
   ReportFormat reportFormat = ReportFormat::JsonLines;
   bool simNoWait = false;    // --sim-no-wait: time moves by the sleeps alone

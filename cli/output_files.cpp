@@ -92,11 +92,13 @@ OutputFiles PrepareOutputs(Invocation& invocation) {
       // The driver's own files: made with it.
       if (!file.writes || file.role == "--trace" || file.role == "--sim-state") continue;
       if (HoldsNothing(file.path) != waiting) continue;
-      if (file.role == "--log") {
+      // A log, and a production loop's report, which has no end to wait for.
+      if (file.role == "--log" || (file.role == "--report" && invocation.options.watch)) {
         std::string error;
-        files.log = AppendLog::Open(file.path, error);
-        if (!files.log) {
-          files.error = "--log: " + error;
+        std::unique_ptr<AppendLog>& opened = file.role == "--log" ? files.log : files.reportLog;
+        opened = AppendLog::Open(file.path, error);
+        if (!opened) {
+          files.error = file.role + ": " + error;
           return files;
         }
         continue;

@@ -23,6 +23,7 @@ namespace quillon::cli {
 struct OutputFiles {
   std::unique_ptr<KeptFile> report;    // --report
   std::unique_ptr<AppendLog> log;      // --log: appended to as the call goes
+  std::unique_ptr<AppendLog> reportLog;  // --report of --watch: each record appended as it comes
   std::string error;                   // the first bad path, naming it and why
   // What the user should know before the call goes on: where the records
   // of a batch that did not finish are, beside the --report path.

@@ -81,7 +81,8 @@ int RunCall(Invocation invocation, const std::vector<std::string>& args, Standar
   if (invocation.options.all) {
     // Held from here: each kit's thread starts with the stop signals held.
     signals.Hold();
-    const int exitCode = RunAll(invocation, std::move(outputs.report), out, error, signals, journal);
+    const int exitCode = RunAll(invocation, std::move(outputs.report), std::move(outputs.reportLog), out, error, signals,
+                                journal);
     journal.Record("", "ended with exit code " + std::to_string(exitCode));
     return exitCode;
   }

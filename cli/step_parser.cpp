@@ -181,6 +181,7 @@ class Parser {
     if (name == "--json") return flag(o.json);
     if (name == "--quiet") return flag(o.quiet);
     if (name == "--all") return flag(o.all);
+    if (name == "--watch") return flag(o.watch);
     if (name == "--dry-run") return flag(o.dryRun);
     if (name == "--verbose" || name == "-v") return flag(o.verbose);
     if (name == "--config-only") {
@@ -334,6 +335,14 @@ class Parser {
     }
     if (reportFormatGiven_ && o.reportPath.empty()) return Fail("option '--report-format' needs '--report FILE'");
     if (!o.all && o.retry > 0) return Fail("option '--retry' belongs to '--all': it runs a batch's unreached kits again");
+    if (!o.all && o.watch) {
+      return Fail("option '--watch' belongs to '--all': it runs the steps on the kits there, then on each kit as it "
+                  "is plugged in");
+    }
+    if (o.watch && o.json) {
+      return Fail("options '--watch' and '--json' exclude each other: for records a program reads, give --report "
+                  "FILE (each is appended as its kit finishes)");
+    }
     if (o.all && !o.tracePath.empty()) return Fail("option '--trace' records one kit; it does not go with '--all'");
     if (!o.simStatePath.empty() && (o.all || o.sim.SeveralKits())) {
       return Fail("option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or "

@@ -135,7 +135,10 @@ DecodedConfig DecodedOf(const std::optional<int>& byte) {
   return decoded;
 }
 
-bool ReportWriter::Begin() { return file_ == nullptr || !file_->InPlace() || !headerDue_ || Add(""); }
+bool ReportWriter::Begin() {
+  if (appender_.append) return !headerDue_ || Add("");
+  return file_ == nullptr || !file_->InPlace() || !headerDue_ || Add("");
+}
 
 void ReportWriter::Record(const KitRecord& record) {
   const std::lock_guard<std::mutex> hold(lock_);
@@ -144,6 +147,7 @@ void ReportWriter::Record(const KitRecord& record) {
 
 bool ReportWriter::Finish() {
   const std::lock_guard<std::mutex> hold(lock_);
+  if (appender_.append) return !failed_.load();
   if (file_ == nullptr) return true;
   if (headerDue_) Add("");
   if (!failed_.load() && !file_->Commit()) failed_.store(true);
@@ -151,6 +155,7 @@ bool ReportWriter::Finish() {
 }
 
 std::string ReportWriter::Error() const {
+  if (appender_.append) return appender_.whyNot();
   std::string text = file_->Error();
   if (!file_->InPlace() && !file_->NewPath().empty()) {
     file_->LeaveBehind();
@@ -160,10 +165,10 @@ std::string ReportWriter::Error() const {
 }
 
 bool ReportWriter::Add(const std::string& line) {
-  if (file_ == nullptr || failed_.load()) return false;
+  if ((file_ == nullptr && !appender_.append) || failed_.load()) return false;
   const std::string text = headerDue_ ? CsvHeader() + line : line;
   headerDue_ = false;
-  if (file_->Write(text)) return true;
+  if (appender_.append ? appender_.append(text) : file_->Write(text)) return true;
   failed_.store(true);
   return false;
 }

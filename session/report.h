@@ -13,6 +13,7 @@
 //    "version":"quillonctl 1.0.0","settings_file":null,"backup":null,"dry_run":false,"attempts":1}
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +48,18 @@ class ReportWriter {
   // file: none to write no report.
   ReportWriter(KeptFile* file, ReportFormat format)
       : file_(file), format_(format), headerDue_(format == ReportFormat::Csv) {}
+  // A report kept as a log (a production loop, which has no end to wait
+  // for): each record appended whole as its kit finishes, so the file can
+  // be watched and a kill keeps every finished record. append writes whole
+  // lines and says whether they went; whyNot says why they did not. A CSV
+  // header goes first when the file was empty.
+  struct Appender {
+    std::function<bool(const std::string& lines)> append;
+    std::function<std::string()> whyNot;
+  };
+  ReportWriter(Appender appender, ReportFormat format, bool fileWasEmpty)
+      : file_(nullptr), appender_(std::move(appender)), format_(format),
+        headerDue_(format == ReportFormat::Csv && fileWasEmpty) {}
 
   // A report written in place (a FIFO, a device) takes its CSV header at
   // once: one that cannot is refused before any kit is touched.
@@ -62,6 +75,7 @@ class ReportWriter {
   bool Add(const std::string& line);
 
   KeptFile* file_;
+  Appender appender_;
   ReportFormat format_;
   bool headerDue_;
   std::mutex lock_;

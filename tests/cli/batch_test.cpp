@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +322,54 @@ TEST_F(BatchReport, AFileNameIsEscapedOnceWhereItIsWritten) {
   EXPECT_EQ(csv.exitCode, 3) << csv.err;
   const std::string report = quillon::test::FileText(File("report.csv"));
   EXPECT_NE(report.find("the settings file \"\"" + shown + "\"\" is for a ZT7410C"), std::string::npos) << report;
+}
+
+// A production loop: the kit there at the start, then two plugged in one
+// after the other, each programmed once; Ctrl+C ends the loop with exit
+// code 0, and the report is a log that a later loop appends to.
+TEST_F(BatchReport, AWatchProgramsEachKitOnceAsItIsPluggedIn) {
+  const auto loop = [this](const Args& kits, const std::string& last) {
+    Args args = {"--driver", "sim", "--sim-no-wait"};
+    args.insert(args.end(), kits.begin(), kits.end());
+    args.insert(args.end(), {"--all", "--watch", "--report", File("run.csv"), "--report-format", "csv", "program",
+                             "--counter", "1K"});
+    Surroundings around;
+    around.stdoutPipe = true;
+    StartedProgram program(QUILLONCTL, args, around);
+    std::string out;
+    for (std::string line; !(line = program.ReadLine()).empty();) {
+      out += line + "\n";
+      if (line == last) program.Signal(SIGINT);
+    }
+    ProgramRun run = program.Wait(30);
+    run.out = out;
+    return run;
+  };
+  const ProgramRun run = loop({"--sim-kits", "1", "--sim-kit", "QSIM0002,plug=300ms", "--sim-kit", "QSIM0003,plug=600ms"},
+                              "QSIM0003: done, verified: part=ZT7410C counter=1K mode=astable power=micro "
+                              "trip=standard trim=0");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(run.out.ends_with("\n3 kits: 3 verified\n")) << run.out;
+  for (const char* serial : {"QSIM0001", "QSIM0002", "QSIM0003"}) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = run.out.find(std::string(serial) + ": done", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u) << serial << "\n" << run.out;
+  }
+  std::istringstream report(quillon::test::FileText(File("run.csv")));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(report, row);) rows.push_back(row.substr(0, row.find(",ZT7410C")));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].rfind("index,serial,usb_path,part,before_config,", 0), 0u) << rows[0];
+  rows.erase(rows.begin());
+  EXPECT_EQ(rows, (std::vector<std::string>{"0,QSIM0001,1-1", "1,QSIM0002,1-2", "2,QSIM0003,1-3"}));
+
+  // The next loop's records go below, with no second header.
+  const ProgramRun again = loop({"--sim-kit", "LAB-1"}, "LAB-1: done, verified: part=ZT7410C counter=1K "
+                                                        "mode=astable power=micro trip=standard trim=0");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  const std::string text = quillon::test::FileText(File("run.csv"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+  EXPECT_NE(text.find("\n0,LAB-1,1-1,"), std::string::npos) << text;
 }
 
 // Every kit of a batch is backed up before its first write, by its serial

@@ -148,6 +148,11 @@ const ErrorCase kErrorCases[] = {
     {{"run", "169h"}, "step 'run': '169h' is not a time from 1ms to 168h, such as 500ms, 30s, 5m or 2h (a number "
                       "alone is seconds)"},
     {{"--retry", "2", "read"}, "option '--retry' belongs to '--all': it runs a batch's unreached kits again"},
+    {{"--watch", "read"},
+     "option '--watch' belongs to '--all': it runs the steps on the kits there, then on each kit as it is plugged in"},
+    {{"--all", "--watch", "--json", "read"},
+     "options '--watch' and '--json' exclude each other: for records a program reads, give --report FILE (each is "
+     "appended as its kit finishes)"},
     {{"--all", "--retry", "0", "read"}, "option '--retry': '0' is not a whole number from 1 to 10"},
     {{"--all", "--retry", "11", "read"}, "option '--retry': '11' is not a whole number from 1 to 10"},
     {{"--all", "--retry", "0x2", "read"}, "option '--retry': '0x2' is not a whole number from 1 to 10"},
