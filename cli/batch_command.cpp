@@ -150,6 +150,7 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile, s
   BatchView view(targets, progress, journal, report);
   std::vector<KitRecord> records;
   if (options.watch) {
+    if (shown) out.Put("Each kit is run as it is plugged in; Ctrl+C ends the loop.\n");
     WatchPlan watch;
     watch.listKits = [&lister] { return lister.driver->ListKits(); };
     records = RunWatch(plan, watch, view);

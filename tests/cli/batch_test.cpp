@@ -349,6 +349,8 @@ TEST_F(BatchReport, AWatchProgramsEachKitOnceAsItIsPluggedIn) {
                               "QSIM0003: done, verified: part=ZT7410C counter=1K mode=astable power=micro "
                               "trip=standard trim=0");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(run.out.starts_with("Each kit is run as it is plugged in; Ctrl+C ends the loop.\nQSIM0001: "))
+      << run.out;
   EXPECT_TRUE(run.out.ends_with("\n3 kits: 3 verified\n")) << run.out;
   for (const char* serial : {"QSIM0001", "QSIM0002", "QSIM0003"}) {
     std::size_t count = 0;
