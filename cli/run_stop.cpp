@@ -7,11 +7,14 @@
 namespace quillon::cli {
 
 StopRequest StopRequested(DeferredStopSignals& signals, const StandardOutput& out) {
-  if (out.Error() == EPIPE) signals.NoteClosedPipe();
+  // Read once: another kit's thread may note a failed write meanwhile, and
+  // a closed pipe must not pass for another failure of standard output.
+  const int error = out.Error();
+  if (error == EPIPE) signals.NoteClosedPipe();
   if (const int signal = signals.Pending(); signal != 0) {
     return {ExitCodeOfSignal(signal), "stopped by " + SignalName(signal), true, signal, SignalName(signal)};
   }
-  if (out.Failed()) return {kExitOutputFailed, out.Describe()};
+  if (error != 0) return {kExitOutputFailed, out.Describe()};
   return {};
 }
 
