@@ -76,9 +76,12 @@ int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& 
 int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile, std::unique_ptr<AppendLog> reportLog,
            StandardOutput& out, const ErrorLine& error, DeferredStopSignals& signals, Journal& journal) {
   const Options& options = invocation.options;
-  // The listing's own driver: a production loop asks it again and again.
+  // The listing's own driver (a production loop asks it again and again),
+  // untraced: each kit's trace is its own.
   ManualClock listingClock;
-  MadeDriver lister = MakeDriver(options, listingClock);
+  KitOptions listing = options;
+  listing.tracePath.clear();
+  MadeDriver lister = MakeDriver(listing, listingClock);
   if (lister.driver == nullptr) {
     error(lister.error);
     return lister.badStateFile ? kExitUsage : kExitLinkFailed;
@@ -129,7 +132,12 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile, s
   plan.dryRun = options.dryRun;
   plan.backupDir = options.backupDir;
   plan.retry = options.retry;
-  plan.makeDriver = [&options](Clock& clock) { return MakeDriver(options, clock); };
+  plan.makeDriver = [&options](Clock& clock, const BatchTarget& target) {
+    if (options.tracePath.empty()) return MakeDriver(options, clock);
+    KitOptions traced = options;
+    traced.tracePath = KitTracePath(options.tracePath, target);
+    return MakeDriver(traced, clock);
+  };
   auto stopRequested = [&signals, &out, &progress, &report] {
     if (const int failed = progress.WriteError(); failed != 0) out.Note(failed);
     if (StopRequest stop = StopRequested(signals, out)) return stop;

@@ -94,6 +94,7 @@ std::string UsageText() {
          "                           quillonctl --usb-path 1-4.2 read\n"
          "                           quillonctl --trace bus.vcd trig pulse\n"
          "  --all                  the steps on every kit the driver lists, all at once\n"
+         "                         (--trace FILE.vcd: one trace per kit, FILE-SERIAL.vcd)\n"
          "                         (one thread per kit); the exit code is the worst of\n"
          "                         the kits' (2, then 1, 3, 4); progress on standard\n"
          "                         output (a line per kit kept in place on a terminal\n"

@@ -343,7 +343,6 @@ class Parser {
       return Fail("options '--watch' and '--json' exclude each other: for records a program reads, give --report "
                   "FILE (each is appended as its kit finishes)");
     }
-    if (o.all && !o.tracePath.empty()) return Fail("option '--trace' records one kit; it does not go with '--all'");
     if (!o.simStatePath.empty() && (o.all || o.sim.SeveralKits())) {
       return Fail("option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or "
                   "'--sim-kit'");

@@ -74,7 +74,12 @@ std::vector<KitRecord> RunBench(const BenchRequest& request, Bench& bench, const
   plan.dryRun = request.dryRun;
   plan.backupDir = request.backupDir;
   plan.retry = request.retry;
-  plan.makeDriver = [&request](Clock& clock) { return MakeDriver(request.options, clock); };
+  plan.makeDriver = [&request](Clock& clock, const BatchTarget& target) {
+    if (request.options.tracePath.empty()) return MakeDriver(request.options, clock);
+    KitOptions traced = request.options;
+    traced.tracePath = KitTracePath(request.options.tracePath, target);
+    return MakeDriver(traced, clock);
+  };
   // A report that cannot be written stops every kit before its next step, as in quillonctl.
   plan.control = control;
   plan.control.check = [&control, &report] {

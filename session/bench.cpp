@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "chip/backup_file.h"
 #include "link/printable_text.h"
 #include "session/exit_codes.h"
 
@@ -108,7 +109,7 @@ void RunKit(std::size_t slot, const BatchTarget& target, const BatchPlan& plan, 
   if (const StopRequest stop = plan.control.check()) {
     Fail(record, "open", stop.exitCode, stop.Before("open"));
   } else {
-    driver = plan.makeDriver(*clock);
+    driver = plan.makeDriver(*clock, target);
     if (driver.driver == nullptr) {
       Fail(record, "open", driver.badTrace ? kExitUsage : kExitLinkFailed, driver.error);
     } else {
@@ -156,6 +157,22 @@ std::string FinalState(const KitRecord& record) {
   if (record.dryRun) state += " (--dry-run: nothing written)";
   const std::string values = Values(record);
   return values.empty() ? state : state + ": " + values;
+}
+
+std::string KitTracePath(const std::string& path, const BatchTarget& target) {
+  const std::size_t folder = path.find_last_of(
+#if defined(_WIN32)
+      "/\\"
+#else
+      "/"
+#endif
+  );
+  const std::size_t dot = path.rfind('.');
+  const bool extension = dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
+  const std::string stem = extension ? path.substr(0, dot) : path;
+  std::string kit = "-" + FileNamePartOf(target.listedSerial);
+  if (target.serial.empty()) kit += "-" + std::to_string(target.index);  // shared, or none
+  return stem + kit + (extension ? path.substr(dot) : "");
 }
 
 std::vector<BatchTarget> TargetsOf(const KitList& list) {

@@ -40,8 +40,9 @@ struct BatchPlan {
   // and go between the listing and the open), not by serial number or index.
   bool byUsbPath = false;
   std::string tool;       // what the records name as their writer: "quillonctl 1.0.0"
-  // A driver of the kit's own; called once on each kit's thread.
-  std::function<MadeDriver(Clock& clock)> makeDriver;
+  // A driver of the kit's own; called once on each kit's thread (a trace
+  // of each kit is named by KitTracePath).
+  std::function<MadeDriver(Clock& clock, const BatchTarget& target)> makeDriver;
   // Whether to stop, asked before each kit is opened and between its
   // steps, on its thread; what a run step waits for.
   StopControl control;
@@ -75,6 +76,12 @@ class BenchView {
 // another (then by its index). Serial numbers come from the kits: labels
 // carry them as outside text (Outside()); a shared one with the index.
 std::vector<BatchTarget> TargetsOf(const KitList& list);
+
+// Each kit's bus trace when a bench is traced: "bus.vcd" becomes
+// "bus-QSIM0001.vcd" (the serial number as a file name takes it, see
+// FileNamePartOf), and "bus-QSIM0001-2.vcd" for kit 2 of several that share
+// the serial number (or of those that have none).
+std::string KitTracePath(const std::string& path, const BatchTarget& target);
 
 // One kit of a bench on the calling thread: its driver, its attempts, and
 // its record handed to view.Done.

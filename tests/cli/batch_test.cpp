@@ -324,11 +324,25 @@ TEST_F(BatchReport, AFileNameIsEscapedOnceWhereItIsWritten) {
   EXPECT_NE(report.find("the settings file \"\"" + shown + "\"\" is for a ZT7410C"), std::string::npos) << report;
 }
 
+// A traced batch writes one trace per kit, named by its serial number.
+TEST_F(BatchReport, EachKitOfATracedBatchHasATraceOfItsOwn) {
+  const ProgramRun run = RunProgram(QUILLONCTL, {"--driver", "sim", "--sim-no-wait", "--sim-kits", "2", "--trace",
+                                                 File("bus.vcd"), "--all", "read"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  for (const char* name : {"bus-QSIM0001.vcd", "bus-QSIM0002.vcd"}) {
+    const std::string trace = quillon::test::FileText(File(name));
+    EXPECT_EQ(trace.rfind("$date", 0), 0u) << name;
+    EXPECT_NE(trace.find("$enddefinitions"), std::string::npos) << name;
+  }
+  EXPECT_FALSE(fs::exists(File("bus.vcd")));
+}
+
 // A production loop: the kit there at the start, then two plugged in one
 // after the other, each programmed once; Ctrl+C ends the loop with exit
 // code 0, and the report is a log that a later loop appends to.
 TEST_F(BatchReport, AWatchProgramsEachKitOnceAsItIsPluggedIn) {
-  const auto loop = [this](const Args& kits, const std::string& last) {
+  // Ctrl+C once every kit has finished (in whatever order they were listed).
+  const auto loop = [this](const Args& kits, std::size_t finishing) {
     Args args = {"--driver", "sim", "--sim-no-wait"};
     args.insert(args.end(), kits.begin(), kits.end());
     args.insert(args.end(), {"--all", "--watch", "--report", File("run.csv"), "--report-format", "csv", "program",
@@ -337,17 +351,17 @@ TEST_F(BatchReport, AWatchProgramsEachKitOnceAsItIsPluggedIn) {
     around.stdoutPipe = true;
     StartedProgram program(QUILLONCTL, args, around);
     std::string out;
+    std::size_t finished = 0;
     for (std::string line; !(line = program.ReadLine()).empty();) {
       out += line + "\n";
-      if (line == last) program.Signal(SIGINT);
+      if (line.find(": done, verified: ") != std::string::npos && ++finished == finishing) program.Signal(SIGINT);
     }
     ProgramRun run = program.Wait(30);
     run.out = out;
     return run;
   };
-  const ProgramRun run = loop({"--sim-kits", "1", "--sim-kit", "QSIM0002,plug=300ms", "--sim-kit", "QSIM0003,plug=600ms"},
-                              "QSIM0003: done, verified: part=ZT7410C counter=1K mode=astable power=micro "
-                              "trip=standard trim=0");
+  const ProgramRun run =
+      loop({"--sim-kits", "1", "--sim-kit", "QSIM0002,plug=300ms", "--sim-kit", "QSIM0003,plug=600ms"}, 3);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_TRUE(run.out.starts_with("Each kit is run as it is plugged in; Ctrl+C ends the loop.\nQSIM0001: "))
       << run.out;
@@ -363,11 +377,11 @@ TEST_F(BatchReport, AWatchProgramsEachKitOnceAsItIsPluggedIn) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].rfind("index,serial,usb_path,part,before_config,", 0), 0u) << rows[0];
   rows.erase(rows.begin());
+  std::sort(rows.begin(), rows.end());  // in the order the kits finished
   EXPECT_EQ(rows, (std::vector<std::string>{"0,QSIM0001,1-1", "1,QSIM0002,1-2", "2,QSIM0003,1-3"}));
 
   // The next loop's records go below, with no second header.
-  const ProgramRun again = loop({"--sim-kit", "LAB-1"}, "LAB-1: done, verified: part=ZT7410C counter=1K "
-                                                        "mode=astable power=micro trip=standard trim=0");
+  const ProgramRun again = loop({"--sim-kit", "LAB-1"}, 1);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   const std::string text = quillon::test::FileText(File("run.csv"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;

@@ -74,7 +74,7 @@ KitRecord RunOneKitBatch(const SimKitOptions& kit, int* bitModes = nullptr) {
   plan.steps = {PowerStep{true}};
   plan.noWait = true;
   SimKit* made = nullptr;
-  plan.makeDriver = [&kit, &made](Clock& clock) {
+  plan.makeDriver = [&kit, &made](Clock& clock, const BatchTarget&) {
     MadeDriver driver;
     auto sim = std::make_unique<SimKit>(kit, clock);
     made = sim.get();

@@ -119,7 +119,6 @@ const ErrorCase kErrorCases[] = {
     {{"--all", "--report-format", "csv", "read"}, "option '--report-format' needs '--report FILE'"},
     {{"--all", "--report", "r", "--report-format", "xml", "read"},
      "option '--report-format': 'xml' is neither 'jsonl' nor 'csv'"},
-    {{"--all", "--trace", "t.vcd", "read"}, "option '--trace' records one kit; it does not go with '--all'"},
     {{"--all", "read", "--save", "a.json"}, "option '--save' writes one file; it does not go with '--all'"},
     {{"--driver", "sim", "--sim-kits", "2", "--sim-state", "s.json", "read"},
      "option '--sim-state' keeps one simulated kit; it does not go with '--all', '--sim-kits' or '--sim-kit'"},

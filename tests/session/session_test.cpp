@@ -191,7 +191,7 @@ TEST(Bench, RunsTheWorkOnEachKitAndRetriesAKitNotReached) {
   plan.retry = 1;
   plan.tool = "session test";
   // Each kit's thread makes the whole bench and opens its kit by serial number.
-  plan.makeDriver = [&kits](Clock& clock) {
+  plan.makeDriver = [&kits](Clock& clock, const BatchTarget&) {
     MadeDriver made;
     made.driver = std::make_unique<SimKit>(SimBench{kits, 0}, clock);
     return made;
@@ -270,7 +270,7 @@ TEST(Watch, EachKitRunsOnceEachTimeItIsPluggedIn) {
   plan.noWait = true;
   plan.tool = "session test";
   plan.steps = {Monostable()};
-  plan.makeDriver = [&kits](Clock& kitClock) {
+  plan.makeDriver = [&kits](Clock& kitClock, const BatchTarget&) {
     MadeDriver made;
     made.driver = std::make_unique<SimKit>(SimBench{kits, 0}, kitClock);
     return made;
@@ -299,6 +299,24 @@ TEST(Watch, EachKitRunsOnceEachTimeItIsPluggedIn) {
   WatchViewLog counted;
   EXPECT_EQ(RunWatch(plan, watch, counted).size(), 2u);
   EXPECT_EQ(counted.arrived_, (std::vector<std::string>{"0:QSIM0001@1-1", "1:CLONE@1-2"}));
+}
+
+TEST(Bench, EachKitsTraceIsNamedByItsSerialNumber) {
+  struct Case {
+    std::string path;
+    BatchTarget target;
+    std::string traced;
+  };
+  const Case cases[] = {
+      {"bus.vcd", {0, "QSIM0001", "QSIM0001", "1-1", "QSIM0001"}, "bus-QSIM0001.vcd"},
+      {"/tmp/run.2/bus", {0, "QSIM0001", "QSIM0001", "1-1", "QSIM0001"}, "/tmp/run.2/bus-QSIM0001"},
+      {"traces/.vcd", {0, "QSIM0001", "QSIM0001", "1-1", "QSIM0001"}, "traces/.vcd-QSIM0001"},
+      // Two kits share the serial number: each is told apart by its index.
+      {"bus.vcd", {2, "", "CLONE", "1-3", "CLONE#2"}, "bus-CLONE-2.vcd"},
+      {"bus.vcd", {1, "", "", "1-2", "#1"}, "bus-no-serial-1.vcd"},
+      {"bus.vcd", {0, "A/../x\x1b", "A/../x\x1b", "1-1", "x"}, "bus-A%2F%2E%2E%2Fx%1B.vcd"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KitTracePath(c.path, c.target), c.traced) << c.path;
 }
 
 }  // namespace
