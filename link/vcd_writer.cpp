@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "link/printable_text.h"
+
 namespace quillon {
 namespace {
 
@@ -56,15 +58,20 @@ std::string Escape(std::string_view text, bool inName) {
 
 std::string Reason(const std::string& path, const char* what, const FileFailure& failure) {
   const std::string why = failure.code != 0 ? std::strerror(failure.code) : failure.reason;
-  return std::string(what) + " the trace file \"" + path + "\": " + why;
+  return std::string(what) + " the trace file " + QuotedText(path) + ": " + why;
 }
 
+// Reentrant: the kits of a bench write their traces at once.
 std::string LocalDate() {
   const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  const bool converted = localtime_s(&local, &now) == 0;
+#else
+  const bool converted = localtime_r(&now, &local) != nullptr;
+#endif
   char text[64] = {};
-  if (const std::tm* local = std::localtime(&now)) {
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
-  }
+  if (converted) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
 

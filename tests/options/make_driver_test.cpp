@@ -2,6 +2,7 @@
 // the simulated kit with the bench the options ask for (and reachable
 // afterwards), and the bus trace around either.
 
+#include "link/printable_text.h"
 #include "options/make_driver.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST(MakeDriver, AnUnwritableTraceIsAUsageErrorWithNoDriver) {
   EXPECT_EQ(made.driver, nullptr);
   EXPECT_EQ(made.sim, nullptr);
   EXPECT_TRUE(made.badTrace);
-  EXPECT_EQ(made.error, "Cannot write the trace file \"/nonexistent-quillon/bus.vcd\": No such file or directory");
+  EXPECT_EQ(ShownText(made.error), "Cannot write the trace file \"/nonexistent-quillon/bus.vcd\": No such file or directory");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "chip/kit.h"
+#include "link/printable_text.h"
 #include "options/make_driver.h"
 #include "panel/command_line.h"
 #include "tests/trace/trace_steps.h"
@@ -76,7 +77,7 @@ TEST(TraceOption, AnUnwritableFileIsAnErrorBeforeTheDriverIsUsed) {
   ManualClock clock;
   const MadeDriver choice = MakeDriver(options, clock);
   EXPECT_FALSE(choice.driver);
-  EXPECT_EQ(choice.error, "Cannot write the trace file \"/nonexistent-quillon/bus.vcd\": No such file or directory");
+  EXPECT_EQ(ShownText(choice.error), "Cannot write the trace file \"/nonexistent-quillon/bus.vcd\": No such file or directory");
 }
 
 #ifdef QUILLON_PANEL_PROGRAM

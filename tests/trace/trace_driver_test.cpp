@@ -1,3 +1,4 @@
+#include "link/printable_text.h"
 #include "link/trace_driver.h"
 
 #include <gtest/gtest.h>
@@ -285,7 +286,7 @@ TEST_P(TraceDriverCreate, RefusesAPathItCannotWriteBeforeAnythingIsLoaded) {
   EXPECT_EQ(TraceDriver::Create(driver, clock, GetParam().path, error), nullptr);
   EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
   if (!GetParam().path.empty()) {
-    EXPECT_NE(error.find("\"" + GetParam().path + "\""), std::string::npos) << error;
+    EXPECT_NE(ShownText(error).find("\"" + GetParam().path + "\""), std::string::npos) << error;
   }
   EXPECT_EQ(driver.loads, 0);
   EXPECT_TRUE(recording.calls.empty());
