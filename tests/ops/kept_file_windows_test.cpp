@@ -19,6 +19,7 @@
 
 #include "link/file_lock.h"
 #include "link/kept_file.h"
+#include "link/printable_text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/test_folder.h"
 
@@ -56,7 +57,7 @@ TEST_F(KeptFileWindows, APathLongerThanTheProgramMayUseIsRefusedWhenMade) {
   ASSERT_GT(length, 259u);
   std::string error;
   EXPECT_FALSE(KeptFile::Create(tooLong, error));
-  EXPECT_EQ(error, "cannot write \"" + tooLong + "\": its full path has " + std::to_string(length) +
+  EXPECT_EQ(ShownText(error), "cannot write \"" + tooLong + "\": its full path has " + std::to_string(length) +
                        " characters; Windows lets this program use paths of up to 259 (MAX_PATH, 260 with the "
                        "closing null): choose a shorter path");
   // The longest that fits: its new file's name is cut short to fit too.
