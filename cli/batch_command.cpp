@@ -23,17 +23,23 @@ namespace quillon::cli {
 namespace {
 
 struct Listed {
+  MadeDriver made;  // kept: a production loop lists again and again
   KitList list;
   std::string error;  // the driver could not be made
   int exitCode = kExitLinkFailed;  // and why: the --sim-state file is the user's to mend
 };
 
 // Listing never waits: a manual clock is enough.
-Listed ListWith(const Invocation& invocation) {
-  ManualClock clock;
-  const MadeDriver driver = MakeDriver(invocation.options, clock);
-  if (driver.driver == nullptr) return {{}, driver.error, driver.badStateFile ? kExitUsage : kExitLinkFailed};
-  return {driver.driver->ListKits(), {}};
+Listed ListWith(const KitOptions& options, ManualClock& clock) {
+  Listed listed;
+  listed.made = MakeDriver(options, clock);
+  if (listed.made.driver == nullptr) {
+    listed.error = listed.made.error;
+    listed.exitCode = listed.made.badStateFile ? kExitUsage : kExitLinkFailed;
+    return listed;
+  }
+  listed.list = listed.made.driver->ListKits();
+  return listed;
 }
 
 // No kit to list or to run on, and what to do.
@@ -54,7 +60,8 @@ int OutputFailed(StandardOutput& out, const ErrorLine& error, DeferredStopSignal
 
 int RunList(const Invocation& invocation, StandardOutput& out, const ErrorLine& error,
             DeferredStopSignals& signals) {
-  const Listed listed = ListWith(invocation);
+  ManualClock clock;
+  const Listed listed = ListWith(invocation.options, clock);
   if (!listed.error.empty()) {
     error(listed.error);
     return listed.exitCode;
@@ -81,23 +88,22 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile, s
   ManualClock listingClock;
   KitOptions listing = options;
   listing.tracePath.clear();
-  MadeDriver lister = MakeDriver(listing, listingClock);
-  if (lister.driver == nullptr) {
-    error(lister.error);
-    return lister.badStateFile ? kExitUsage : kExitLinkFailed;
+  Listed listed = ListWith(listing, listingClock);
+  if (!listed.error.empty()) {
+    error(listed.error);
+    return listed.exitCode;
   }
-  const KitList listed = lister.driver->ListKits();
-  if (!listed.available && !options.watch) {
-    error("--all needs the kits listed: " + listed.error);
+  if (!listed.list.available && !options.watch) {
+    error("--all needs the kits listed: " + listed.list.error);
     return kExitLinkFailed;
   }
-  if (listed.kits.empty() && !options.watch) {
+  if (listed.list.kits.empty() && !options.watch) {
     error("--all: " + NoKitText(options.driver));
     return kExitLinkFailed;
   }
-  if (!options.watch) lister.driver.reset();  // listed once: each kit makes its own
+  if (!options.watch) listed.made.driver.reset();  // listed once: each kit makes its own
   // A production loop starts with no kit: each comes as it is listed.
-  const std::vector<BatchTarget> targets = options.watch ? std::vector<BatchTarget>() : TargetsOf(listed);
+  const std::vector<BatchTarget> targets = options.watch ? std::vector<BatchTarget>() : TargetsOf(listed.list);
 
   std::unique_ptr<ReportWriter> writer;
   if (reportLog != nullptr) {
@@ -160,7 +166,7 @@ int RunAll(const Invocation& invocation, std::unique_ptr<KeptFile> reportFile, s
   if (options.watch) {
     if (shown) out.Put("Each kit is run as it is plugged in; Ctrl+C ends the loop.\n");
     WatchPlan watch;
-    watch.listKits = [&lister] { return lister.driver->ListKits(); };
+    watch.listKits = [&listed] { return listed.made.driver->ListKits(); };
     records = RunWatch(plan, watch, view);
   } else {
     records = RunBatch(targets, plan, view);

@@ -122,9 +122,7 @@ std::string ShownLine(std::string_view message) {
   std::string line;
   for (const char c : ShownText(message)) {
     if (c == '\n' || c == '\r' || c == '\t') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-      line += escape;
+      AddByteEscape(line, static_cast<unsigned char>(c));
     } else {
       line += c;
     }

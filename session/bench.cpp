@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "chip/backup_file.h"
+#include "link/file_names.h"
 #include "link/printable_text.h"
 #include "session/exit_codes.h"
 
@@ -160,19 +161,14 @@ std::string FinalState(const KitRecord& record) {
 }
 
 std::string KitTracePath(const std::string& path, const BatchTarget& target) {
-  const std::size_t folder = path.find_last_of(
-#if defined(_WIN32)
-      "/\\"
-#else
-      "/"
-#endif
-  );
-  const std::size_t dot = path.rfind('.');
-  const bool extension = dot != std::string::npos && (folder == std::string::npos || dot > folder + 1);
-  const std::string stem = extension ? path.substr(0, dot) : path;
+  const std::string name = BaseNameOf(path);
+  // The serial number goes before the extension; a name that is all
+  // extension (".vcd") keeps it whole.
+  const std::size_t dot = name.rfind('.');
+  const std::size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
   std::string kit = "-" + FileNamePartOf(target.listedSerial);
   if (target.serial.empty()) kit += "-" + std::to_string(target.index);  // shared, or none
-  return stem + kit + (extension ? path.substr(dot) : "");
+  return FolderOf(path) + name.substr(0, cut) + kit + name.substr(cut);
 }
 
 std::vector<BatchTarget> TargetsOf(const KitList& list) {

@@ -1,7 +1,6 @@
 #include "session/watch.h"
 
 #include <deque>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,36 +14,11 @@ std::string KeyOf(const KitEntry& kit) {
   return kit.usbPath.empty() ? kit.serial + "#" + std::to_string(kit.index) : kit.usbPath;
 }
 
-// What a finished kit hands over: its record, under the loop's lock.
-class Finished final : public BenchView {
- public:
-  explicit Finished(WatchView& view) : view_(view) {}
-  SessionView& KitView(std::size_t slot) override { return view_.KitView(slot); }
-  void Retry(std::size_t slot, int retry, int retries, const std::string& step, const std::string& why) override {
-    view_.Retry(slot, retry, retries, step, why);
-  }
-  void Done(std::size_t slot, const KitRecord& record) override {
-    view_.Done(slot, record);
-    const std::lock_guard<std::mutex> hold(lock_);
-    done_.push_back(record);
-  }
-  std::vector<KitRecord> SoFar() {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return done_;
-  }
-
- private:
-  WatchView& view_;
-  std::mutex lock_;
-  std::vector<KitRecord> done_;
-};
-
 }  // namespace
 
 std::vector<KitRecord> RunWatch(const BatchPlan& plan, const WatchPlan& watch, WatchView& view) {
   BatchPlan each = plan;
   each.byUsbPath = true;
-  Finished finished(view);
   // Deques: a kit's thread keeps its target and record by reference.
   std::deque<BatchTarget> targets;
   std::deque<KitRecord> records;
@@ -64,13 +38,12 @@ std::vector<KitRecord> RunWatch(const BatchPlan& plan, const WatchPlan& watch, W
         targets.push_back(listed[i]);
         records.emplace_back();
         view.Arrived(slot, targets.back());
-        threads.emplace_back(RunKit, slot, std::cref(targets.back()), std::cref(each), std::ref(finished),
+        threads.emplace_back(RunKit, slot, std::cref(targets.back()), std::cref(each), std::ref(view),
                              std::ref(records.back()));
       }
       present = std::move(now);
     }
     if (watch.most != 0 && targets.size() == watch.most) break;
-    if (watch.until && watch.until(finished.SoFar())) break;
     if (plan.control.wait(watch.pollMs)) break;
   }
   for (std::thread& thread : threads) thread.join();

@@ -28,11 +28,8 @@ struct WatchPlan {
   std::function<KitList()> listKits;
   int pollMs = 1000;
   // The loop ends once this many kits have been plugged in and finished
-  // (0: no end of its own).
+  // (0: no end of its own, only a stop).
   std::size_t most = 0;
-  // Asked after each poll with the records so far: true ends the loop
-  // (the kits still running finish first). None: until a stop.
-  std::function<bool(const std::vector<KitRecord>& finished)> until;
 };
 
 // The records of every kit that ran, in the order they were plugged in.

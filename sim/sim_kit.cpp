@@ -91,12 +91,12 @@ LoadOutcome SimKit::Load() {
   // Calls on the device go to the table of the kit opened last.
   e.FT_Write = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* written) {
     if (written != nullptr) *written = 0;
-    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    if (PulledOut()) return PulledOutFailure();
     return tables_[current_].FT_Write(h, buffer, length, written);
   };
   e.FT_Read = [this](FT_HANDLE h, void* buffer, DWORD length, DWORD* read) {
     if (read != nullptr) *read = 0;
-    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    if (PulledOut()) return PulledOutFailure();
     return tables_[current_].FT_Read(h, buffer, length, read);
   };
   // Opening selects the kit first, so a failure to open it (its own
@@ -127,15 +127,15 @@ LoadOutcome SimKit::Load() {
   e.FT_Close = [this](FT_HANDLE h) { return tables_[current_].FT_Close(h); };
   e.FT_ResetDevice = [this](FT_HANDLE h) { return tables_[current_].FT_ResetDevice(h); };
   e.FT_Purge = [this](FT_HANDLE h, DWORD mask) {
-    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    if (PulledOut()) return PulledOutFailure();
     return tables_[current_].FT_Purge(h, mask);
   };
   e.FT_SetBitMode = [this](FT_HANDLE h, UCHAR mask, UCHAR mode) {
-    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    if (PulledOut()) return PulledOutFailure();
     return tables_[current_].FT_SetBitMode(h, mask, mode);
   };
   e.FT_GetBitMode = [this](FT_HANDLE h, UCHAR* pins) {
-    if (PulledOut()) return Fail(FT_IO_ERROR, "the simulated kit was pulled out");
+    if (PulledOut()) return PulledOutFailure();
     return tables_[current_].FT_GetBitMode(h, pins);
   };
   return outcome;
@@ -188,6 +188,8 @@ std::string SimKit::DescribeOpenFailure(FT_STATUS status) const {
   if (status == FT_DEVICE_NOT_OPENED && openRefusedInUse_) return InUseOpenFailureDetail();
   return Driver::DescribeOpenFailure(status);
 }
+
+FT_STATUS SimKit::PulledOutFailure() { return Fail(FT_IO_ERROR, "the simulated kit was pulled out"); }
 
 FT_STATUS SimKit::Fail(FT_STATUS status, const char* text) {
   lastError_ = DriverError{static_cast<int>(status), text};

@@ -149,6 +149,7 @@ class SimKit final : public Driver {
   // The bench indexes of the kits plugged in now, in the listing's order.
   std::vector<int> PresentKits() const;
   bool PulledOut() const { return open_ && !Present(current_); }
+  FT_STATUS PulledOutFailure();  // every call on a kit pulled out while open
   EntryPoints KitEntryPoints(int index);
 
   SimBench bench_;
