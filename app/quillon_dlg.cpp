@@ -35,6 +35,7 @@ CQuillonDlg::CQuillonDlg(const PanelMaker& makePanel, const Reporter& reporter, 
     : CDialog(MainDialogTemplate(), parent),
       ProcessExit(&ExitProcess),
       ChooseSettingsFile(&AskForSettingsFile),
+      StartBench(&StartBenchProgram),
       MainIcon(LoadMainIcon()),
       reporter_(reporter),
       panel_(makePanel(*this)) {}
@@ -168,6 +169,10 @@ void CQuillonDlg::EndWaitCursor() { CDialog::EndWaitCursor(); }
 
 std::string CQuillonDlg::AskSettingsFile(bool save) {
   return ChooseSettingsFile ? ChooseSettingsFile(save).toStdString() : std::string();
+}
+
+void CQuillonDlg::OpenBench() {
+  if (StartBench) StartBench();
 }
 
 void CQuillonDlg::EndProcess(int exitCode) {

@@ -43,6 +43,9 @@ class CQuillonDlg : public CDialog, public PanelHost {
   // empty when the user cancels. A file dialog unless a test puts in its own.
   std::function<QString(bool save)> ChooseSettingsFile;
 
+  // Starts the bench window as a program of its own (tests put in their own).
+  std::function<void()> StartBench;
+
   QIcon MainIcon;
 
   QuillonPanel& Panel() { return *panel_; }
@@ -65,6 +68,7 @@ class CQuillonDlg : public CDialog, public PanelHost {
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   std::string AskSettingsFile(bool save) override;
+  void OpenBench() override;
   void EndProcess(int exitCode) override;
 
  protected:

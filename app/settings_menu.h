@@ -9,4 +9,9 @@ namespace quillon::app {
 // the user cancels.
 QString AskForSettingsFile(bool save);
 
+// The window menu's "Bench...": this program again with the panel's own
+// options and --bench, as a process of its own (the panel keeps its kit).
+// A program that cannot be started is said in a message box.
+void StartBenchProgram();
+
 }  // namespace quillon::app

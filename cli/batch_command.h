@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/append_log.h"
+#include "link/append_log.h"
 #include "cli/journal.h"
 #include "cli/standard_output.h"
 #include "cli/invocation.h"

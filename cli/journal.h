@@ -10,7 +10,7 @@
 #include <string>
 
 #include "chip/kit_steps.h"
-#include "cli/append_log.h"
+#include "link/append_log.h"
 
 namespace quillon::cli {
 

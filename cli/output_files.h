@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/append_log.h"
+#include "link/append_log.h"
 #include "cli/invocation.h"
 #include "link/kept_file.h"
 

@@ -41,6 +41,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(eq + 1);
       hasValue = true;
     }
+    if (name == "--bench" || name == "--sim-no-wait") {
+      if (hasValue) return Fail("option '" + name + "' takes no value");
+      (name == "--bench" ? result.bench : result.simNoWait) = true;
+      continue;
+    }
+    if (name == "--report") {
+      if (!hasValue) {
+        if (i + 1 >= args.size()) return Fail("option '--report' needs a value");
+        value = args[++i];
+      }
+      if (value.empty()) return Fail("option '--report' needs a file name");
+      result.reportPath = value;
+      continue;
+    }
     if (FindKitOption(name) == nullptr) {
       return Fail(arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'");
     }
@@ -51,6 +65,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (std::string error = ReadKitOption(name, value, result.options); !error.empty()) return Fail(error);
   }
   if (std::string error = CheckKitOptions(result.options); !error.empty()) return Fail(error);
+  if (!result.bench && !result.reportPath.empty()) {
+    return Fail("'--report' is for the bench window: add --bench, or leave --report out");
+  }
+  if (!result.bench && result.simNoWait) {
+    return Fail("'--sim-no-wait' is for the bench window: add --bench, or leave --sim-no-wait out");
+  }
+  if (result.simNoWait && result.options.driver != "sim") {
+    return Fail("'--sim-no-wait' needs the simulated kits: add --driver sim, or leave --sim-no-wait out");
+  }
   return result;
 }
 
@@ -62,7 +85,10 @@ std::string UsageText(const std::string& programName) {
          "Control panel for the ZT7410 / ZT7410C timer evaluation kit.\n"
          "\n"
          "Options:\n" +
-         KitChoiceHelp() + HelpLine("--help", "show this help and exit") +
+         KitChoiceHelp() + HelpLine("--bench", "open the bench window: every kit the driver lists") +
+         HelpLine("--report FILE", "with --bench: each kit's record as it finishes") +
+         HelpLine("--sim-no-wait", "with --bench: simulated kits wait for nothing") +
+         HelpLine("--help", "show this help and exit") +
          HelpLine("--version", "show the version and exit") +
          "\n"
          "Simulated kit (with --driver sim only):\n" +

@@ -18,6 +18,12 @@ struct ParseResult {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
   KitOptions options;
+  // --bench: the bench window (every kit the driver lists) instead of the
+  // panel; --report FILE: its records, each as its kit finishes;
+  // --sim-no-wait: its simulated kits on their own clock (nothing waits).
+  bool bench = false;
+  std::string reportPath;
+  bool simNoWait = false;
   std::string error;  // for Action::Error: what was wrong, one line
 };
 

@@ -46,6 +46,9 @@ class PanelHost {
   // Asks for a settings file to save to (save) or load from; empty when the
   // user cancels.
   virtual std::string AskSettingsFile(bool save) = 0;
+  // The window menu's "Bench...": the bench window, as a program of its
+  // own with the panel's options; the panel keeps its kit.
+  virtual void OpenBench() = 0;
 
   // Ends the process with the exit code, after a failed bus write (whose
   // message has been shown). The real windows do not return from it.

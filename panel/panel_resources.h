@@ -16,9 +16,12 @@ inline constexpr unsigned IDM_ABOUTBOX = 0x0010;  // system command of the About
 // The window menu's settings entries (system commands, low four bits 0).
 inline constexpr unsigned IDM_SAVE_SETTINGS = 0x0200;
 inline constexpr unsigned IDM_LOAD_SETTINGS = 0x0210;
+// The window menu's entry that opens the bench window beside the panel.
+inline constexpr unsigned IDM_BENCH = 0x0220;
 
 inline constexpr char kSaveSettingsText[] = "Save Settings...";
 inline constexpr char kLoadSettingsText[] = "Load Settings...";
+inline constexpr char kBenchText[] = "Bench...";
 
 // The string with the identifier; empty when there is none.
 std::string ResourceString(unsigned id);

@@ -102,6 +102,7 @@ void QuillonPanel::OnInitDialog() {
   }
   host_.AppendSystemMenuItem(IDM_SAVE_SETTINGS, kSaveSettingsText);
   host_.AppendSystemMenuItem(IDM_LOAD_SETTINGS, kLoadSettingsText);
+  host_.AppendSystemMenuItem(IDM_BENCH, kBenchText);
   host_.SetTitle(PanelTitle());
 
   // The start-up goes on after a missing library or a kit that would not
@@ -147,6 +148,9 @@ bool QuillonPanel::OnSysCommand(unsigned command) {
       return true;
     case IDM_LOAD_SETTINGS:
       OnLoadSettings();
+      return true;
+    case IDM_BENCH:
+      host_.OpenBench();
       return true;
     default:
       return false;

@@ -174,6 +174,12 @@ KitList SimKit::ListKits() {
     // A made-up place: each kit on a port of its own of bus 1.
     const std::uint8_t port = static_cast<std::uint8_t>(i + 1);
     entry.usbPath = UsbPathOf(1, std::span(&port, 1));
+    // As a USB driver lists a kit another program has open.
+    if (bench_.kits[i].inUse) {
+      entry.reachable = false;
+      entry.reason = OpenFailureReason::InUse;
+      entry.whyNot = OpenFailureSummary(entry.reason, "sim");
+    }
     list.kits.push_back(std::move(entry));
   }
   return list;

@@ -4,6 +4,8 @@
 #include <commdlg.h>
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "panel/dialog_template.h"
@@ -18,6 +20,7 @@ PanelWindow::PanelWindow(std::function<std::unique_ptr<QuillonPanel>(PanelHost&)
     : showMessage(&ShowMessageBox),
       chooseSettingsFile(&AskForSettingsFile),
       endProcess(&EndTheProcess),
+      startBench(&StartBenchProgram),
       panel_(makePanel(*this)),
       mainIcon_(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
@@ -296,6 +299,10 @@ std::string PanelWindow::AskSettingsFile(bool save) {
   return chooseSettingsFile && !sessionEnded_ ? chooseSettingsFile(hwnd_, save) : std::string();
 }
 
+void PanelWindow::OpenBench() {
+  if (startBench && !sessionEnded_) startBench(hwnd_);
+}
+
 void PanelWindow::EndProcess(int exitCode) {
   if (endProcess) endProcess(exitCode);
 }
@@ -306,6 +313,23 @@ void ShowMessageBox(HWND owner, const Message& message) {
   std::string text = message.text;
   if (!message.detail.empty()) text += "\r\n\r\n" + message.detail;
   ::MessageBoxW(owner, Wide(text).c_str(), Wide(kAppName).c_str(), MB_OK);
+}
+
+void StartBenchProgram(HWND owner) {
+  wchar_t program[32768] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, program, static_cast<DWORD>(std::size(program)));
+  // The panel's own command line, the program's name as it was given.
+  std::wstring line = std::wstring(::GetCommandLineW()) + L" --bench";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (length > 0 && length < std::size(program) &&
+      ::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    return;
+  }
+  ShowMessageBox(owner, Message{"The bench window could not be started.", "Start it with: quillon --bench"});
 }
 
 std::string AskForSettingsFile(HWND owner, bool save) {

@@ -56,6 +56,7 @@ class PanelWindow final : public PanelHost {
   std::function<void(HWND owner, const Message& message)> showMessage;
   std::function<std::string(HWND owner, bool save)> chooseSettingsFile;
   std::function<void(int exitCode)> endProcess;
+  std::function<void(HWND owner)> startBench;
 
   // What the logic asks of its window.
   void SetControlText(int id, const std::string& text) override;
@@ -72,6 +73,7 @@ class PanelWindow final : public PanelHost {
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   std::string AskSettingsFile(bool save) override;
+  void OpenBench() override;
   void EndProcess(int exitCode) override;
 
  private:
@@ -107,6 +109,8 @@ class PanelWindow final : public PanelHost {
 // What the window does unless told otherwise.
 void ShowMessageBox(HWND owner, const Message& message);
 std::string AskForSettingsFile(HWND owner, bool save);
+// This program again with the panel's command line and --bench.
+void StartBenchProgram(HWND owner);
 [[noreturn]] void EndTheProcess(int exitCode);
 
 }  // namespace quillon::win

@@ -18,13 +18,14 @@ declare -A below=(
   [options]="chip sim link"                    # the options that reach a kit, the driver table
   [session]="options chip sim link"            # one kit's session, the bench of many, records and reports
   [panel]="options chip link"                  # the panel's logic, once for every window
-  [app]="panel session options chip sim link"  # the Qt panel
-  [win]="panel session options chip sim link"  # the Windows panel
+  [bench_panel]="session options chip sim link"  # the bench window's logic, once for every window
+  [app]="panel bench_panel session options chip sim link"  # the Qt panel and bench window
+  [win]="panel bench_panel session options chip sim link"  # the Windows panel and bench window
   [cli]="session options chip sim link"        # quillonctl
   [python]="session options chip sim link"     # the Python module
 )
 # The layers below the front ends.
-core=(link sim chip options session panel)
+core=(link sim chip options session panel bench_panel)
 
 status=0
 for layer in "${!below[@]}"; do

@@ -204,7 +204,7 @@ TEST_F(Lifecycle, ShiftF10AndRightClickOpenTheContextMenu) {
     });
     user.start(0);
     way();
-    EXPECT_EQ(shown, QStringLiteral("&About Quillon...Save Settings...Load Settings..."));
+    EXPECT_EQ(shown, QStringLiteral("&About Quillon...Save Settings...Load Settings...Bench..."));
   }
 }
 

@@ -82,12 +82,13 @@ TEST_F(Startup, SpinRangesIconsAndAboutEntry) {
   EXPECT_TRUE(sizes.contains(QSize(16, 16)));
 
   const auto& items = dlg->GetSystemMenu(false)->Items();
-  ASSERT_EQ(items.size(), 4u);
+  ASSERT_EQ(items.size(), 5u);
   EXPECT_TRUE(items[0].separator);
   EXPECT_EQ(items[1].id, 0x0010u);
   EXPECT_EQ(items[1].text, QStringLiteral("&About Quillon..."));
   EXPECT_EQ(items[2].text, QStringLiteral("Save Settings..."));
   EXPECT_EQ(items[3].text, QStringLiteral("Load Settings..."));
+  EXPECT_EQ(items[4].text, QStringLiteral("Bench..."));
 }
 
 TEST_F(Startup, WithoutTheLibraryFiveMessagesThenTheEnd) {

@@ -39,6 +39,7 @@ class RecordingHost final : public PanelHost {
   // What the user was told and asked.
   std::vector<Message> messages;
   int abouts = 0;
+  int benchesOpened = 0;
   std::vector<bool> settingsAsked;  // true: to save
   std::string settingsAnswer;       // the path the user chooses ("" cancels)
   int exitCode = -1;                // -1: the process was not ended
@@ -98,6 +99,7 @@ class RecordingHost final : public PanelHost {
     log.push_back("message " + message.text);
   }
   void ShowAbout() override { ++abouts; }
+  void OpenBench() override { ++benchesOpened; }
   void BeginWaitCursor() override {
     ++cursorBegins;
     ++cursorDepth;

@@ -23,7 +23,8 @@ TEST_F(Startup, TitleMenuSpinRangesAndWhatTheControlsShow) {
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(window.title, "ZT 7410C Demo Kit  Ver:15.0729");
   const std::vector<std::pair<unsigned, std::string>> menu = {
-      {0u, ""}, {0x0010u, "&About Quillon..."}, {0x0200u, "Save Settings..."}, {0x0210u, "Load Settings..."}};
+      {0u, ""}, {0x0010u, "&About Quillon..."}, {0x0200u, "Save Settings..."}, {0x0210u, "Load Settings..."},
+      {0x0220u, "Bench..."}};
   EXPECT_EQ(window.menu, menu);
   EXPECT_EQ(window.spinRanges.at(IDC_SPIN_1X), std::make_pair(-100, 100));
   EXPECT_EQ(window.spinRanges.at(IDC_SPIN_10X), std::make_pair(-100, 100));

@@ -177,12 +177,12 @@ TEST_F(WinStartup, TheWindowMenuOffersAboutAndTheSettingsFiles) {
   const int count = ::GetMenuItemCount(menu);
   ASSERT_GE(count, 4);
   Strings entries;
-  for (int i = count - 4; i < count; ++i) {
+  for (int i = count - 5; i < count; ++i) {
     wchar_t text[64] = {};
     ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
     entries.push_back(win::Utf8(text) + " " + std::to_string(::GetMenuItemID(menu, i)));
   }
-  EXPECT_EQ(entries, (Strings{" 0", "&About Quillon... 16", "Save Settings... 512", "Load Settings... 528"}));
+  EXPECT_EQ(entries, (Strings{" 0", "&About Quillon... 16", "Save Settings... 512", "Load Settings... 528", "Bench... 544"}));
   // String 101 of the program's resources holds the About entry's text.
   wchar_t text[64] = {};
   ::LoadStringW(::GetModuleHandleW(nullptr), 101, text, 64);
