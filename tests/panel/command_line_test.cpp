@@ -40,6 +40,17 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
   EXPECT_NE(VersionText().find("15.0729"), std::string::npos);
 }
 
+TEST(CommandLine, BenchTakesThePanelsOptionsAndItsReport) {
+  const ParseResult r =
+      ParseCommandLine({"--bench", "--driver", "sim", "--sim-kits", "8", "--report=bench.csv", "--sim-no-wait"});
+  ASSERT_EQ(r.action, Action::Run) << r.error;
+  EXPECT_TRUE(r.bench);
+  EXPECT_TRUE(r.simNoWait);
+  EXPECT_EQ(r.reportPath, "bench.csv");
+  EXPECT_EQ(r.options.sim.kits, 8);
+  EXPECT_FALSE(ParseCommandLine({"--driver", "sim"}).bench);
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   struct Refused {
     std::vector<std::string> args;
@@ -54,6 +65,14 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {{"stray"}, "unexpected argument 'stray'"},
       {{"read"}, "unexpected argument 'read'"},
       {{"--driver", "sim", "-5"}, "unknown option '-5'"},
+      {{"--report", "r.jsonl"}, "'--report' is for the bench window: add --bench, or leave --report out"},
+      {{"--bench", "--report"}, "option '--report' needs a value"},
+      {{"--bench", "--report="}, "option '--report' needs a file name"},
+      {{"--bench=1"}, "option '--bench' takes no value"},
+      {{"--driver", "sim", "--sim-no-wait"},
+       "'--sim-no-wait' is for the bench window: add --bench, or leave --sim-no-wait out"},
+      {{"--bench", "--driver", "d2xx", "--sim-no-wait"},
+       "'--sim-no-wait' needs the simulated kits: add --driver sim, or leave --sim-no-wait out"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.args.front());
