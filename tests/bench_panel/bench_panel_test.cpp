@@ -204,6 +204,15 @@ TEST_F(BenchPanelTest, AnActionThatCannotStartSaysWhatToDo) {
   Settle();
 }
 
+TEST_F(BenchPanelTest, ATracedBenchWritesOneTracePerKit) {
+  BenchPanel& bench = Open({"--sim-kits", "2", "--trace", (dir_ / "bus.vcd").string()});
+  ASSERT_FALSE(bench.ReadAll({}).Failed());
+  Settle();
+  EXPECT_TRUE(fs::exists(dir_ / "bus-QSIM0001.vcd"));
+  EXPECT_TRUE(fs::exists(dir_ / "bus-QSIM0002.vcd"));
+  EXPECT_FALSE(fs::exists(dir_ / "bus.vcd"));  // the listing is not traced
+}
+
 TEST_F(BenchPanelTest, BackUpSavesEachKitsSettingsAndWritesNothing) {
   BenchPanel& bench = Open({"--sim-kits", "2", "--sim-config", "5"});
   const fs::path folder = dir_ / "backups";
