@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,7 +89,8 @@ StopRequest StopOf(const py::error_already_set& raised) {
   return {code, "stopped by " + ExceptionText(raised)};
 }
 
-// The stop the main thread asks for; the kits' threads ask it between steps.
+// The stop the main thread asks for; the kits' threads ask it between
+// steps. A loop's end (until) is the loop's alone: its kits finish.
 class BenchStop {
  public:
   StopRequest Check() {
@@ -99,10 +102,25 @@ class BenchStop {
     changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return static_cast<bool>(stop_); });
     return stop_;
   }
+  // The loop's wait between listings: a stop, or its end (a request only
+  // the loop sees, which ends on any).
+  StopRequest WaitLoop(int milliseconds) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stop_ || loopEnds_; });
+    if (stop_ || !loopEnds_) return stop_;
+    return {kExitLinkFailed, "until: the loop's end came"};
+  }
   void Ask(StopRequest stop) {
     {
       std::lock_guard lock(mutex_);
       stop_ = std::move(stop);
+    }
+    changed_.notify_all();
+  }
+  void EndLoop() {
+    {
+      std::lock_guard lock(mutex_);
+      loopEnds_ = true;
     }
     changed_.notify_all();
   }
@@ -111,12 +129,45 @@ class BenchStop {
   std::mutex mutex_;
   std::condition_variable changed_;
   StopRequest stop_;
+  bool loopEnds_ = false;
 };
 
 // How often the main thread looks for Ctrl+C while the bench runs.
 constexpr auto kSignalSlice = std::chrono::milliseconds(50);
 
-std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std::filesystem::path>& report,
+// until: none, a number of kits above 0 (WatchPlan.most), or an event the
+// loop ends on (anything with is_set, as threading.Event).
+struct Until {
+  std::size_t most = 0;
+  py::object event;
+};
+
+Until UntilOf(const py::object& until, bool watch) {
+  Until result;
+  if (until.is_none()) return result;
+  if (!watch) {
+    RaiseArgument("until ends a production loop: add watch=True, or leave until out to run the kits there once");
+  }
+  if (py::hasattr(until, "is_set") && !py::isinstance<py::int_>(until)) {
+    result.event = until;
+    return result;
+  }
+  if (py::isinstance<py::bool_>(until) || !py::hasattr(until, "__index__")) {
+    throw py::type_error("until: a number of kits or a threading.Event, not " + TypeName(until));
+  }
+  const std::optional<long long> most = WholeNumber("until", until, "a number of kits or a threading.Event");
+  if (!most) RaiseArgument("until: " + std::string(py::str(until)) + " kits are more than a loop can count");
+  if (*most < 1) {
+    RaiseArgument("until: " + std::to_string(*most) +
+                  " kits would end the loop before it starts; give a number of kits from 1 on, or a "
+                  "threading.Event");
+  }
+  result.most = static_cast<std::size_t>(*most);
+  return result;
+}
+
+std::vector<RecordValue> RunAll(const py::object& func, bool watch, const py::object& until,
+                                const py::object& onRecord, const std::optional<std::filesystem::path>& report,
                                 const std::string& reportFormat, const std::optional<std::filesystem::path>& backup,
                                 const py::object& retry, bool dryRun, std::optional<std::string> driver,
                                 const py::object& simKits, const py::object& sim, const py::object& simKit,
@@ -124,6 +175,10 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
   if (PyCallable_Check(func.ptr()) == 0) {
     throw py::type_error("run_all: func is a function that takes the kit, not " + TypeName(func));
   }
+  if (!onRecord.is_none() && PyCallable_Check(onRecord.ptr()) == 0) {
+    throw py::type_error("run_all: on_record is a function that takes a KitRecord, not " + TypeName(onRecord));
+  }
+  const Until end = UntilOf(until, watch);
   KitArguments arguments;
   arguments.driver = std::move(driver);
   arguments.simKits = OptionNumber("sim_kits", simKits, kSimKitsRange);
@@ -146,6 +201,8 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
   request.reportPath = PathText(report).value_or("");
   request.reportFormat = reportFormat == "csv" ? ReportFormat::Csv : ReportFormat::JsonLines;
   request.tool = "quillon " QUILLON_VERSION;
+  request.watch = watch;
+  request.most = end.most;
 
   Bench bench;
   {
@@ -166,9 +223,20 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
   StopControl control;
   control.check = [&stop] { return stop.Check(); };
   control.wait = [&stop](int milliseconds) { return stop.Wait(milliseconds); };
-  std::vector<py::object> values(bench.targets.size());
+  // What func returned on each kit, by slot; touched only with the GIL held.
+  std::map<std::size_t, py::object> values;
+  auto valueOf = [&values](std::size_t slot) {
+    const auto found = values.find(slot);
+    return found != values.end() && found->second ? found->second : py::object(py::none());
+  };
+  // The records finished and not yet handed to on_record, by the kits' threads.
+  std::mutex doneMutex;
+  std::condition_variable doneChanged;
+  std::deque<std::pair<std::size_t, KitRecord>> finished;
+  bool done = false;
+  BenchHooks hooks;
   // On each kit's thread: the function with the GIL, each step without.
-  const BenchWork work = [&func, &values, &request](std::size_t slot, ::quillon::KitSession& session) {
+  hooks.work = [&func, &values, &request](std::size_t slot, ::quillon::KitSession& session) {
     py::gil_scoped_acquire gil;
     KitRecord& record = session.Record();
     try {
@@ -198,35 +266,68 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
       }
     }
   };
+  if (!onRecord.is_none()) {
+    hooks.done = [&](std::size_t slot, const KitRecord& record) {
+      {
+        std::lock_guard lock(doneMutex);
+        finished.emplace_back(slot, record);
+      }
+      doneChanged.notify_all();
+    };
+  }
+  hooks.loopWait = [&stop](int milliseconds) { return stop.WaitLoop(milliseconds); };
 
   std::vector<KitRecord> records;
   std::string reportError;
-  std::mutex doneMutex;
-  std::condition_variable doneChanged;
-  bool done = false;
-  std::optional<py::error_already_set> interruption;
+  // The first exception of Ctrl+C, on_record or until: it stops every kit
+  // and is raised once all are closed.
+  std::optional<py::error_already_set> raised;
+  auto stopBy = [&stop, &raised](const py::error_already_set& error) {
+    raised.emplace(error);
+    stop.Ask(StopOf(*raised));
+  };
   std::thread runner([&] {
-    records = RunBench(request, bench, work, control, reportError);
+    records = RunBench(request, bench, hooks, control, reportError);
     {
       std::lock_guard lock(doneMutex);
       done = true;
     }
     doneChanged.notify_all();
   });
-  // The main thread waits without the GIL in short slices, and between
-  // them lets Python see its signals: Ctrl+C stops every kit before its
-  // next step, and is raised once all are closed.
+  // The main thread waits without the GIL in short slices. Between them it
+  // hands each finished record to on_record, one at a time, and lets Python
+  // see its signals and the loop's event.
+  bool loopEnds = false;
   for (;;) {
-    bool finished = false;
+    bool over = false;
+    std::deque<std::pair<std::size_t, KitRecord>> arrived;
     {
       py::gil_scoped_release released;
       std::unique_lock lock(doneMutex);
-      finished = doneChanged.wait_for(lock, kSignalSlice, [&done] { return done; });
+      doneChanged.wait_for(lock, kSignalSlice, [&] { return done || !finished.empty(); });
+      arrived.swap(finished);
+      over = done;
     }
-    if (finished) break;
-    if (!interruption && PyErr_CheckSignals() != 0) {
-      interruption.emplace();
-      stop.Ask(StopOf(*interruption));
+    for (auto& [slot, record] : arrived) {
+      if (raised) break;
+      try {
+        onRecord(RecordValue{std::move(record), valueOf(slot)});
+      } catch (const py::error_already_set& error) {
+        stopBy(error);
+      }
+    }
+    if (over) break;
+    if (!raised && PyErr_CheckSignals() != 0) stopBy(py::error_already_set());
+    if (!raised && end.event && !loopEnds) {
+      try {
+        const py::object set = end.event.attr("is_set")();
+        const int truth = PyObject_IsTrue(set.ptr());
+        if (truth < 0) throw py::error_already_set();
+        loopEnds = truth == 1;
+      } catch (const py::error_already_set& error) {
+        stopBy(error);
+      }
+      if (loopEnds) stop.EndLoop();
     }
   }
   {
@@ -235,11 +336,9 @@ std::vector<RecordValue> RunAll(const py::object& func, const std::optional<std:
   }
 
   std::vector<RecordValue> result;
-  for (std::size_t slot = 0; slot < records.size(); ++slot) {
-    result.push_back({records[slot], values[slot] ? values[slot] : py::object(py::none())});
-  }
-  if (interruption) {
-    interruption->restore();
+  for (std::size_t slot = 0; slot < records.size(); ++slot) result.push_back({records[slot], valueOf(slot)});
+  if (raised) {
+    raised->restore();
     throw py::error_already_set();
   }
   if (!reportError.empty()) {
@@ -309,7 +408,8 @@ void DefineBench(py::module_& m) {
       });
   InModule(record);
 
-  m.def("run_all", &RunAll, py::arg("func"), py::kw_only(), py::arg("report") = py::none(),
+  m.def("run_all", &RunAll, py::arg("func"), py::kw_only(), py::arg("watch") = false,
+        py::arg("until") = py::none(), py::arg("on_record") = py::none(), py::arg("report") = py::none(),
         py::arg("report_format") = "jsonl", py::arg("backup") = py::none(), py::arg("retry") = 0,
         py::arg("dry_run") = false, py::arg("driver") = py::none(), py::arg("sim_kits") = 0,
         py::arg("sim") = py::none(), py::arg("sim_kit") = py::none(), py::arg("sim_latency_us") = 0,
@@ -327,6 +427,17 @@ report: write the records to this file as quillonctl --all --report does
 backup: a folder: each kit's settings saved there before its first write.
 retry: a kit that could not be reached runs again, this many times at most (0-10).
 dry_run: program and trim return what they would write and write nothing.
+watch: a production loop, as quillonctl --all --watch: the kits there first,
+    then each kit once each time it is plugged in (known by its USB path);
+    the records of every kit that ran, in the order they came. The report
+    is a log then: each record appended whole as its kit finishes.
+until: with watch, the loop's end: a number of kits (it ends once that many
+    have been plugged in and finished), or a threading.Event (it takes no
+    more kits once the event is set; those under way finish). Without it the
+    loop runs until Ctrl+C.
+on_record: called with each KitRecord as its kit finishes, one at a time, on
+    the thread that called run_all. An exception of it stops every kit
+    before its next step and is raised once all are closed.
 Ctrl+C stops every kit before its next step, closes them, and raises
 KeyboardInterrupt. The other arguments choose the driver and set up the
 simulated bench, as for Kit().)doc");

@@ -1,5 +1,9 @@
 #include "python/run_all.h"
 
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "chip/backup_file.h"
@@ -12,16 +16,37 @@ namespace quillon::python {
 namespace {
 
 // The script shows nothing as the kits go: the records say it all, and
-// the report takes each as its kit finishes.
-class ReportingView final : public BenchView {
+// the report takes each as its kit finishes. A loop's kits come as they
+// are plugged in, each with a view of its own.
+class ReportingView final : public WatchView {
  public:
-  ReportingView(std::size_t kits, ReportWriter& report) : views_(kits), report_(report) {}
-  SessionView& KitView(std::size_t slot) override { return views_.at(slot); }
-  void Done(std::size_t, const KitRecord& record) override { report_.Record(record); }
+  ReportingView(std::size_t kits, ReportWriter& report, const BenchHooks& hooks)
+      : views_(kits), report_(report), hooks_(hooks) {}
+  SessionView& KitView(std::size_t slot) override {
+    std::lock_guard lock(mutex_);
+    return views_.at(slot);
+  }
+  void Arrived(std::size_t slot, const BatchTarget& target) override {
+    std::lock_guard lock(mutex_);
+    views_.emplace_back();
+    slots_[&target] = slot;
+  }
+  // A loop's kit's slot: the loop keeps the target it came with.
+  std::size_t SlotOf(const BatchTarget& target) {
+    std::lock_guard lock(mutex_);
+    return slots_.at(&target);
+  }
+  void Done(std::size_t slot, const KitRecord& record) override {
+    report_.Record(record);
+    hooks_.done(slot, record);
+  }
 
  private:
-  std::vector<SessionView> views_;
+  std::mutex mutex_;
+  std::deque<SessionView> views_;  // a deque: a kit's thread keeps its view by reference
+  std::map<const BatchTarget*, std::size_t> slots_;
   ReportWriter& report_;
+  const BenchHooks& hooks_;
 };
 
 StepFailure Unusable(StepFailureKind kind, std::string text) { return {kind, std::move(text), 0}; }
@@ -36,20 +61,38 @@ Bench PrepareBench(const BenchRequest& request) {
       return bench;
     }
   }
-  const Listing listing = ListKits(request.options);
-  if (!listing.error.empty()) {
-    bench.failure = Unusable(StepFailureKind::NotOpened, listing.error);
-    return bench;
+  if (request.watch) {
+    // A loop may start with no kit: each comes as it is listed. Untraced:
+    // each kit's trace is its own.
+    KitOptions listing = request.options;
+    listing.tracePath.clear();
+    bench.listingClock = std::make_unique<ManualClock>();
+    bench.listing = MakeDriver(listing, *bench.listingClock);
+    if (!bench.listing.driver) {
+      bench.failure = Unusable(StepFailureKind::NotOpened, bench.listing.error);
+      return bench;
+    }
+  } else {
+    const Listing listing = ListKits(request.options);
+    if (!listing.error.empty()) {
+      bench.failure = Unusable(StepFailureKind::NotOpened, listing.error);
+      return bench;
+    }
+    if (listing.list.kits.empty()) {
+      bench.failure = Unusable(StepFailureKind::NotOpened,
+                               "run_all: the " + request.options.driver +
+                                   " driver finds no kit: plug one in and check that the system sees it (lsusb -d "
+                                   "0403:6001), or choose another driver");
+      return bench;
+    }
+    bench.targets = TargetsOf(listing.list);
   }
-  if (listing.list.kits.empty()) {
-    bench.failure = Unusable(StepFailureKind::NotOpened,
-                             "run_all: the " + request.options.driver +
-                                 " driver finds no kit: plug one in and check that the system sees it (lsusb -d "
-                                 "0403:6001), or choose another driver");
-    return bench;
-  }
-  bench.targets = TargetsOf(listing.list);
-  if (!request.reportPath.empty()) {
+  if (!request.reportPath.empty() && request.watch) {
+    // A loop has no end to wait for: its report is appended to as it goes.
+    std::string error;
+    bench.reportLog = AppendLog::Open(request.reportPath, error);
+    if (!bench.reportLog) bench.failure = Unusable(StepFailureKind::SettingsFile, "report: " + error);
+  } else if (!request.reportPath.empty()) {
     std::string error;
     bench.report = KeptFile::Create(request.reportPath, error, KeptFile::Leftovers::Keep);
     if (!bench.report) {
@@ -61,11 +104,20 @@ Bench PrepareBench(const BenchRequest& request) {
   return bench;
 }
 
-std::vector<KitRecord> RunBench(const BenchRequest& request, Bench& bench, const BenchWork& work,
+std::vector<KitRecord> RunBench(const BenchRequest& request, Bench& bench, const BenchHooks& hooks,
                                 const StopControl& control, std::string& reportError) {
-  ReportWriter report(bench.report.get(), request.reportFormat);
+  std::unique_ptr<ReportWriter> writer;
+  if (AppendLog* log = bench.reportLog.get()) {
+    writer = std::make_unique<ReportWriter>(
+        ReportWriter::Appender{[log](const std::string& lines) { return log->Append(lines); },
+                               [log] { return log->Error(); }},
+        request.reportFormat, log->WasEmpty());
+  } else {
+    writer = std::make_unique<ReportWriter>(bench.report.get(), request.reportFormat);
+  }
+  ReportWriter& report = *writer;
   if (!report.Begin()) {
-    reportError = "report: " + bench.report->Error();
+    reportError = "report: " + (bench.report ? bench.report->Error() : report.Error());
     return {};
   }
   BatchPlan plan;
@@ -87,12 +139,33 @@ std::vector<KitRecord> RunBench(const BenchRequest& request, Bench& bench, const
     if (report.Failed()) return StopRequest{kExitUsage, "the report could not be written"};
     return StopRequest{};
   };
-  const BatchTarget* first = bench.targets.data();
-  plan.work = [&work, first](::quillon::KitSession& session, const BatchTarget& target) {
-    work(static_cast<std::size_t>(&target - first), session);
-  };
-  ReportingView view(bench.targets.size(), report);
-  std::vector<KitRecord> records = RunBatch(bench.targets, plan, view);
+  ReportingView view(bench.targets.size(), report, hooks);
+  std::vector<KitRecord> records;
+  if (request.watch) {
+    // The loop's kits run on threads of their own; the loop's waits
+    // between listings are this thread's, and see the loop's end as well.
+    const std::thread::id loop = std::this_thread::get_id();
+    const std::function<StopRequest(int)> loopWait = hooks.loopWait ? hooks.loopWait : control.wait;
+    plan.control.wait = [&control, loopWait, check = plan.control.check, loop](int milliseconds) {
+      if (std::this_thread::get_id() != loop) return control.wait(milliseconds);
+      if (StopRequest stop = check()) return stop;
+      if (StopRequest stop = loopWait(milliseconds)) return stop;
+      return check();
+    };
+    plan.work = [&hooks, &view](::quillon::KitSession& session, const BatchTarget& target) {
+      hooks.work(view.SlotOf(target), session);
+    };
+    WatchPlan watch;
+    watch.most = request.most;
+    watch.listKits = [&bench] { return bench.listing.driver->ListKits(); };
+    records = RunWatch(plan, watch, view);
+  } else {
+    const BatchTarget* first = bench.targets.data();
+    plan.work = [&hooks, first](::quillon::KitSession& session, const BatchTarget& target) {
+      hooks.work(static_cast<std::size_t>(&target - first), session);
+    };
+    records = RunBatch(bench.targets, plan, view);
+  }
   if (!report.Finish()) reportError = "report: " + report.Error();
   return records;
 }

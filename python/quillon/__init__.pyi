@@ -1,6 +1,7 @@
 """The ZT7410 / ZT7410C timer-chip evaluation kit from Python."""
 
 import os
+import threading
 from types import TracebackType
 from typing import Any, Callable, Iterable, Literal, Mapping, Optional, Type, Union
 
@@ -268,6 +269,9 @@ class KitRecord:
 def run_all(
     func: Callable[[Kit], Any],
     *,
+    watch: bool = False,
+    until: Union[int, threading.Event, None] = None,
+    on_record: Optional[Callable[[KitRecord], Any]] = None,
     report: Optional[_Path] = None,
     report_format: Literal["jsonl", "csv"] = "jsonl",
     backup: Optional[_Path] = None,
@@ -282,7 +286,9 @@ def run_all(
     defaults: Optional[Defaults] = None,
 ) -> list[KitRecord]:
     """Runs func(kit) on every kit the driver lists, all at once, as quillonctl --all
-    runs its steps; one KitRecord per kit, in the listing's order."""
+    runs its steps; one KitRecord per kit, in the listing's order. watch=True: a
+    production loop (quillonctl --all --watch), each kit as it is plugged in, until
+    that many kits or the event is set; on_record gets each record as its kit finishes."""
 
 def list_kits(
     driver: Optional[_Driver] = None,
