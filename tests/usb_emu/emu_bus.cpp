@@ -16,7 +16,8 @@ using ReplugFn = void (*)();
 using RegistersFn = int (*)(const char*, unsigned char*, unsigned char*);
 using CountFn = int (*)(const char*);
 
-const char* const kVariables[] = {"KITS", "FAIL_AFTER_WRITES", "STALL_BITMODES", "OPEN_ERROR", "TRACE", "SHARE_DIR"};
+const char* const kVariables[] = {"KITS",       "PLUG",  "UNPLUG",   "FAIL_AFTER_WRITES", "STALL_BITMODES",
+                                  "OPEN_ERROR", "TRACE", "SHARE_DIR"};
 
 const char* SerialOrFirst(const std::string& serial) { return serial.empty() ? nullptr : serial.c_str(); }
 

@@ -73,9 +73,21 @@ SimKitOptions BoardOptions(const KitSetting& setting) {
 }  // namespace
 
 EmulatedKit::EmulatedKit(const KitSetting& setting, BusFaults& faults, std::uint8_t address)
-    : serial_(setting.serial), faults_(faults), address_(address), board_(BoardOptions(setting), clock_) {
+    : serial_(setting.serial),
+      faults_(faults),
+      address_(address),
+      board_(BoardOptions(setting), clock_),
+      plugAtMicros_(setting.plugAtMicros),
+      unplugAtMicros_(setting.unplugAtMicros) {
   // The board behind the USB chip is there as long as the kit is plugged in.
   board_.Open(0, &handle_);
+}
+
+bool EmulatedKit::Unplugged() const {
+  if (unplugged_) return true;
+  const auto since = std::chrono::steady_clock::now() - faults_.start;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+  return now < plugAtMicros_ || (unplugAtMicros_ && now >= *unplugAtMicros_);
 }
 
 libusb_device_descriptor EmulatedKit::DeviceDescriptor() const {
@@ -165,13 +177,13 @@ bool EmulatedKit::ClaimedElsewhere() const {
 bool EmulatedKit::KernelDriverBound() const { return kernelDriver_ && !ClaimedElsewhere(); }
 
 int EmulatedKit::Open() {
-  if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
+  if (Unplugged()) return LIBUSB_ERROR_NO_DEVICE;
   if (faults_.openError == OpenError::Access) return LIBUSB_ERROR_ACCESS;
   return LIBUSB_SUCCESS;
 }
 
 int EmulatedKit::DetachKernelDriver() {
-  if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
+  if (Unplugged()) return LIBUSB_ERROR_NO_DEVICE;
   if (!KernelDriverBound()) {
     errno = ENODATA;  // what usbfs answers when no driver is bound
     return LIBUSB_ERROR_NOT_FOUND;
@@ -185,7 +197,7 @@ int EmulatedKit::DetachKernelDriver() {
 }
 
 int EmulatedKit::ClaimInterface(int number, quillon::test::SharedClaim& claim) {
-  if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
+  if (Unplugged()) return LIBUSB_ERROR_NO_DEVICE;
   if (number != 0) return LIBUSB_ERROR_NOT_FOUND;
   if (kernelDriver_ && faults_.openError == OpenError::Busy) return LIBUSB_ERROR_BUSY;
   if (!claim.Take()) return LIBUSB_ERROR_BUSY;  // claimed through another handle
@@ -194,14 +206,14 @@ int EmulatedKit::ClaimInterface(int number, quillon::test::SharedClaim& claim) {
 }
 
 int EmulatedKit::SetConfiguration(int value) {
-  if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
+  if (Unplugged()) return LIBUSB_ERROR_NO_DEVICE;
   if (value != 1) return LIBUSB_ERROR_NOT_FOUND;
   return kernelDriver_ && faults_.openError == OpenError::Busy ? LIBUSB_ERROR_BUSY : LIBUSB_SUCCESS;
 }
 
 int EmulatedKit::Control(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
                          unsigned char* data, std::uint16_t length) {
-  if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
+  if (Unplugged()) return LIBUSB_ERROR_NO_DEVICE;
   if (requestType == kVendorOut) return length == 0 ? VendorOut(request, value, index) : LIBUSB_ERROR_PIPE;
   if (requestType == kVendorIn && data != nullptr) return VendorIn(request, value, index, data, length);
   return LIBUSB_ERROR_PIPE;
@@ -275,7 +287,7 @@ int EmulatedKit::VendorIn(std::uint8_t request, std::uint16_t value, std::uint16
 
 int EmulatedKit::Bulk(unsigned char endpoint, unsigned char* data, int length, int* transferred) {
   if (transferred != nullptr) *transferred = 0;
-  if (unplugged_) return LIBUSB_ERROR_NO_DEVICE;
+  if (Unplugged()) return LIBUSB_ERROR_NO_DEVICE;
   if (length < 0 || (data == nullptr && length > 0)) return LIBUSB_ERROR_INVALID_PARAM;
   if (endpoint == kBulkOut) {
     if (faults_.writesLeft == 0) {

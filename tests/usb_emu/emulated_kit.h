@@ -7,8 +7,11 @@
 
 #include <libusb.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/clock.h"
@@ -26,13 +29,15 @@ inline constexpr std::uint8_t kManufacturerString = 1;
 inline constexpr std::uint8_t kProductString = 2;
 inline constexpr std::uint8_t kSerialString = 3;
 
-// What the whole bus shares: the faults of the settings, and the folder of
-// the claims other processes share.
+// What the whole bus shares: the faults of the settings, the folder of
+// the claims other processes share, and when it was plugged in (the kits'
+// plug and unplug times count from then).
 struct BusFaults {
   long writesLeft = -1;  // bulk OUT transfers until the unplug; -1: never
   long bitModeStalls = 0;
   OpenError openError = OpenError::None;
   std::string shareDir;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
 class EmulatedKit {
@@ -43,7 +48,10 @@ class EmulatedKit {
 
   const std::string& Serial() const { return serial_; }
   std::uint8_t Address() const { return address_; }
-  bool Unplugged() const { return unplugged_; }
+  // Not plugged in now: before its plug time, after its unplug time, or
+  // pulled out by a fault. A production loop lists the bus from one thread
+  // while others use their kits.
+  bool Unplugged() const;
   SimKit& Board() { return board_; }
 
   libusb_device_descriptor DeviceDescriptor() const;
@@ -83,8 +91,10 @@ class EmulatedKit {
   SteadyClock clock_;  // real time: the chip's pulse rules hold under real sleeps
   SimKit board_;
   FT_HANDLE handle_ = nullptr;
-  bool unplugged_ = false;
-  bool kernelDriver_ = true;  // ftdi_sio binds 0403:6001 when the kit is plugged in
+  std::int64_t plugAtMicros_;
+  std::optional<std::int64_t> unplugAtMicros_;
+  std::atomic<bool> unplugged_ = false;
+  std::atomic<bool> kernelDriver_ = true;  // ftdi_sio binds 0403:6001 when the kit is plugged in
   std::uint8_t latency_ = 16;  // ms, the chip's default (AN232B-04)
 };
 

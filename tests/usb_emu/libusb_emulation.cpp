@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +65,8 @@ struct Bus {
     if (trace != nullptr && trace != stderr) std::fclose(trace);
     trace = nullptr;
     settings = quillon::usb_emu::ReadEmuSettings();
-    faults = BusFaults{settings.failAfterWrites, settings.stallBitModes, settings.openError, settings.shareDir};
+    faults = BusFaults{settings.failAfterWrites, settings.stallBitModes, settings.openError, settings.shareDir,
+                       std::chrono::steady_clock::now()};
     std::uint8_t address = 2;
     for (const auto& kit : settings.kits) kits.push_back(std::make_unique<EmulatedKit>(kit, faults, address++));
     if (settings.tracePath == "stderr") {
