@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/app_resources.h"
+#include "app/bench_window.h"
 #include "app/message_box_reporter.h"
 #include "app/quillon_dlg.h"
 #include "app/stop_signals.h"
 #include "link/printable_text.h"
 #include "options/make_driver.h"
 #include "panel/command_line.h"
+#include "session/exit_codes.h"
 
 namespace quillon::app {
 
@@ -27,6 +29,23 @@ bool CQuillonApp::InitInstance(Environment environment) {
   dlg.DoModal();
   return false;
 }
+
+namespace {
+
+// The bench window until it closes; the process's exit code.
+int RunBenchWindow(BenchSetup setup) {
+  BenchWindow window(std::move(setup));
+  // A stop signal ends the window as its close box does (every kit
+  // stops, supply off), and the process as the signal asks: 128 + its number.
+  StopSignals stop([&window] {
+    CloseWindowsOver(window);
+    window.reject();
+  });
+  window.exec();
+  return stop.Signal() != 0 ? ExitCodeOfSignal(stop.Signal()) : 0;
+}
+
+}  // namespace
 
 void SetUpApplication() {
   QApplication::setApplicationName(QString::fromLatin1(kAppName));
@@ -53,6 +72,12 @@ int RunQuillon(int argc, char** argv) {
       return kUsageExitCode;
     case ParseResult::Action::Run:
       break;
+  }
+
+  if (parsed.bench) {
+    QApplication application(argc, argv);
+    SetUpApplication();
+    return RunBenchWindow(BenchSetup{parsed.options, parsed.reportPath, parsed.simNoWait});
   }
 
   SteadyClock clock;

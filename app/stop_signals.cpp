@@ -18,18 +18,22 @@
 
 namespace quillon::app {
 
-void StopPanel(CDialog& panel) {
+void CloseWindowsOver(const QWidget& window) {
   DismissMessageBoxes();
   // A context menu, then the About box or any other modal window over the
-  // panel: each runs a loop of its own that must return first.
+  // window: each runs a loop of its own that must return first.
   while (QWidget* popup = QApplication::activePopupWidget()) {
     if (!popup->close()) break;
   }
   while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-    if (dialog == &panel) break;
+    if (dialog == &window) break;
     dialog->reject();
     if (dialog->isVisible()) break;  // one that will not close: leave it
   }
+}
+
+void StopPanel(CDialog& panel) {
+  CloseWindowsOver(panel);
   panel.EndDialog(IDCANCEL);
 }
 
@@ -49,9 +53,9 @@ int wakeFds[2] = {-1, -1};
 // (the panel writes no pipe).
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
-// Only async-signal-safe work here: one byte into the socket.
-void OnSignal(int) {
-  const char byte = 1;
+// Only async-signal-safe work here: one byte into the socket, the signal's number.
+void OnSignal(int signal) {
+  const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
 }
 
@@ -64,7 +68,8 @@ StopSignals::StopSignals(std::function<void()> onStop, QObject* parent)
   notifier_ = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     char buffer[16];
-    [[maybe_unused]] const ssize_t drained = ::read(wakeFds[0], buffer, sizeof buffer);
+    const ssize_t drained = ::read(wakeFds[0], buffer, sizeof buffer);
+    if (signal_ == 0 && drained > 0) signal_ = buffer[0];
     if (onStop_) onStop_();
   });
   struct sigaction action = {};

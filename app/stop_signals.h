@@ -9,6 +9,7 @@
 #include <functional>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace quillon::app {
 
@@ -19,6 +20,9 @@ class CDialog;
 // shown), and the panel ends as Cancel ends it: at once, or, when its modal
 // loop has not started yet (a start-up message box), as soon as it would.
 void StopPanel(CDialog& panel);
+// The part of that for any window: the message boxes, menus and modal
+// windows over it close (later message boxes are not shown).
+void CloseWindowsOver(const QWidget& window);
 
 class StopSignals : public QObject {
   Q_OBJECT
@@ -29,8 +33,12 @@ class StopSignals : public QObject {
   explicit StopSignals(std::function<void()> onStop, QObject* parent = nullptr);
   ~StopSignals() override;
 
+  // The number of the first stop signal that came, or 0.
+  int Signal() const { return signal_; }
+
  private:
   std::function<void()> onStop_;
+  int signal_ = 0;
   QSocketNotifier* notifier_ = nullptr;
 };
 
