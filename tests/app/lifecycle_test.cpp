@@ -181,6 +181,35 @@ TEST_F(Lifecycle, AboutEntryInTheContextMenu) {
   EXPECT_EQ(seen.front(), QStringLiteral("About Quillon"));
 }
 
+// The menu's "Bench..." clicked: the bench window starts (as a program of
+// its own), and the panel stays.
+TEST_F(Lifecycle, BenchEntryOfTheContextMenuStartsTheBench) {
+  Start();
+  int started = 0;
+  dlg->StartBench = [&started] { ++started; };
+  dlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  QTimer user;
+  user.setSingleShot(true);
+  QObject::connect(&user, &QTimer::timeout, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Bench...")) {
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+        return;
+      }
+    }
+    menu->close();
+  });
+  user.start(0);
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), dlg->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(dlg.get(), &rightClick);
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(Lifecycle, ShiftF10AndRightClickOpenTheContextMenu) {
   Start();
   dlg->show();
