@@ -280,12 +280,13 @@ def stall(quillon, work, shots):
                   env={"QUILLON_BENCH_STALL_REPORT": figures})
     try:
         wait_for("the 64 kits listed", lambda: bench.table.queryTable().nRows == 64)
-        started = time.monotonic()
         click(bench.button("Program All"))
-        wait_for("a kit being programmed", lambda: any(s.startswith("programming") for s in bench.cells(STATE)))
+        # Asked nothing over the bus while the kits run: each question is
+        # answered on the window's thread and would count in its stalls.
+        time.sleep(0.5)
         bench.screenshot("bench-programming.png")
+        time.sleep(10)
         bench.wait_summary("after Program All", lambda s: s == "64 kits: 64 verified", timeout=300)
-        print(f"Program All on 64 kits: {time.monotonic() - started:.1f} s")
         bench.close_with_escape()
     finally:
         bench.kill()
