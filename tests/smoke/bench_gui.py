@@ -32,6 +32,7 @@ import time
 
 import pyatspi
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the checkout by the import below
 from gui_smoke import TIMEOUT, check, click, failures, find, states, wait_for, walk, windows
 
 TITLE = "Quillon Bench"
