@@ -337,6 +337,8 @@ void BenchWindow::Stop() {
 
 void BenchWindow::SaveReport() {
   if (!bench_) return;
+  // Nothing to save: said at once, without a file dialog first.
+  if (!bench_->HasRecords()) return Answer(bench_->SaveReport({}));
   const std::string path = ChooseReportFile ? ChooseReportFile().toStdString() : std::string();
   if (!path.empty() && bench_) Answer(bench_->SaveReport(path));
 }

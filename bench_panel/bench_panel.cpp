@@ -46,6 +46,21 @@ ReportFormat FormatOf(const std::string& path) {
   return extension == "csv" ? ReportFormat::Csv : ReportFormat::JsonLines;
 }
 
+// Simulated kits are made afresh for each action: they start from what
+// the earlier actions left in their chips, as real kits would.
+KitOptions WithSimulatedChips(KitOptions options, const std::map<std::string, RegisterValues>& held) {
+  for (const auto& [serial, values] : held) {
+    SimKitText* kit = nullptr;
+    for (SimKitText& named : options.sim.named) {
+      if (named.serial == serial) kit = &named;
+    }
+    if (kit == nullptr) kit = &options.sim.named.emplace_back(SimKitText{serial, {}});
+    if (values.config) kit->changes.config = static_cast<std::uint8_t>(*values.config & 0x7F);
+    if (values.trim) kit->changes.trim = *values.trim;
+  }
+  return options;
+}
+
 bool Active(KitPhase phase) {
   return phase == KitPhase::Waiting || phase == KitPhase::Reading || phase == KitPhase::Programming ||
          phase == KitPhase::Verifying || phase == KitPhase::BackingUp;
@@ -71,6 +86,9 @@ struct BenchPanel::Shared {
   bool loop = false;
   bool running = false;
   std::string reportProblem;             // the report could not be written
+  // Simulated kits: what each chip holds by serial number, as the records left it.
+  bool simulated = false;
+  std::map<std::string, RegisterValues> simulatedChips;
   bool summaryDue = true;
 
   std::atomic<bool> stop{false};
@@ -194,6 +212,7 @@ class BenchPanel::ActionView final : public WatchView {
         shared_->Changed(key);
       }
       shared_->records.push_back(record);
+      if (shared_->simulated && record.now.config) shared_->simulatedChips[record.serial] = record.now;
       {
         const std::lock_guard<std::mutex> labels(lock_);
         shared_->labels.push_back(labels_.at(slot));
@@ -251,6 +270,7 @@ class BenchPanel::ActionView final : public WatchView {
 BenchPanel::BenchPanel(BenchSetup setup, BenchHost& host)
     : setup_(std::move(setup)), host_(host), shared_(std::make_shared<Shared>()) {
   shared_->host = &host_;
+  shared_->simulated = setup_.kit.driver == "sim";
 }
 
 BenchPanel::~BenchPanel() {
@@ -464,7 +484,11 @@ StepResult BenchPanel::Start(const std::string& what, const std::vector<std::str
   plan->noWait = setup_.noWait;
   plan->tool = kTool;
   plan->byUsbPath = true;  // kits come and go between the listing and the open
-  const KitOptions options = setup_.kit;
+  KitOptions options = setup_.kit;
+  if (shared_->simulated) {
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    options = WithSimulatedChips(options, shared_->simulatedChips);
+  }
   plan->makeDriver = [options](Clock& clock, const BatchTarget& target) {
     if (options.tracePath.empty()) return MakeDriver(options, clock);
     KitOptions traced = options;
@@ -573,6 +597,11 @@ StepResult BenchPanel::SaveReport(const std::string& path) {
   saved.step = "save report";
   saved.savedTo = path;
   return saved;
+}
+
+bool BenchPanel::HasRecords() const {
+  const std::lock_guard<std::mutex> hold(shared_->lock);
+  return !shared_->records.empty();
 }
 
 BenchChanges BenchPanel::Refresh() {

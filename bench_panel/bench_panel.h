@@ -114,6 +114,8 @@ class BenchPanel {
   void Stop();
   // The last action's records (the production loop's so far) as a report.
   StepResult SaveReport(const std::string& path);
+  // Whether there are records to save (before asking for a file name).
+  bool HasRecords() const;
 
   // On the window's thread: takes in what the kits and the listing left.
   BenchChanges Refresh();

@@ -332,7 +332,7 @@ TEST_F(BenchWindowTest, ASettingsFileStandsForTheChoicesAndIsAskedForWhenNeeded)
 
 TEST_F(BenchWindowTest, SaveReportAndBackUpAskWhereAndWriteThere) {
   Open({"--sim-kits", "2"}, 2);
-  // Nothing to report before an action: said, nothing asked of the disk.
+  // Nothing to report before an action: said at once, no file asked for.
   reportAnswer = QString::fromStdString(TempPath("report.csv"));
   std::remove(reportAnswer.toStdString().c_str());
   Click(Button("Save Repor&t..."));
@@ -354,7 +354,7 @@ TEST_F(BenchWindowTest, SaveReportAndBackUpAskWhereAndWriteThere) {
   folderAnswer.clear();
   Click(Button("&Back Up..."));
   EXPECT_FALSE(window->Bench()->Busy());
-  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(asked, 3);
   std::remove(reportAnswer.toStdString().c_str());
 }
 

@@ -139,6 +139,16 @@ TEST_F(BenchPanelTest, ProgramAllOnEightKitsOneFailingFillsEachRowAndTheReport) 
   }
   EXPECT_EQ(verified, 7);
 
+  // The simulated chips keep what was programmed, action after action.
+  ASSERT_FALSE(bench.ReadAll({Row("QSIM0002").key}).Failed());
+  Settle();
+  EXPECT_EQ(StateText(Row("QSIM0002")), "read");
+  EXPECT_EQ(CellText(Row("QSIM0002"), kColumnCounter), "10K");
+  // (The report file holds the last action's records.)
+  EXPECT_EQ(Lines(report).size(), 1u);
+  ASSERT_FALSE(bench.ProgramAll({}, choice).Failed());
+  Settle();
+
   // Save Report writes the same records, as CSV for a .csv name.
   const fs::path csv = dir_ / "bench.csv";
   ASSERT_FALSE(bench.SaveReport(csv.string()).Failed());
