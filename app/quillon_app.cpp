@@ -75,9 +75,14 @@ int RunQuillon(int argc, char** argv) {
   }
 
   if (parsed.bench) {
+    const BenchSetup setup{parsed.options, parsed.reportPath, parsed.simNoWait};
+    if (const std::string problem = BenchSetupProblem(setup); !problem.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), ShownText(problem).c_str());
+      return kUsageExitCode;
+    }
     QApplication application(argc, argv);
     SetUpApplication();
-    return RunBenchWindow(BenchSetup{parsed.options, parsed.reportPath, parsed.simNoWait});
+    return RunBenchWindow(setup);
   }
 
   SteadyClock clock;

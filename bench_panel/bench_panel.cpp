@@ -683,6 +683,21 @@ void BenchPanel::Sort() {
   });
 }
 
+std::string BenchSetupProblem(const BenchSetup& setup) {
+  ManualClock clock;
+  KitOptions listing = setup.kit;
+  listing.tracePath.clear();
+  if (const MadeDriver made = MakeDriver(listing, clock); made.driver == nullptr) return made.error;
+  // Each kit's trace goes beside the one named, the report where it is
+  // named: both folders must take a file.
+  for (const auto& [option, path] : {std::pair{"--trace", setup.kit.tracePath}, std::pair{"--report", setup.reportPath}}) {
+    if (path.empty()) continue;
+    std::string error;
+    if (KeptFile::Create(path, error) == nullptr) return std::string(option) + ": " + error;
+  }
+  return {};
+}
+
 std::string ShownFailure(const StepResult& result) { return ShownText(result.failure.text); }
 
 }  // namespace quillon

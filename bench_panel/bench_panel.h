@@ -82,6 +82,11 @@ struct BenchChanges {
   bool Any() const { return rows || !changed.empty() || summary; }
 };
 
+// What makes the setup unusable, checked before the window opens: a
+// driver that cannot be made, a trace or report that cannot be written
+// (naming the file); empty when there is nothing.
+std::string BenchSetupProblem(const BenchSetup& setup);
+
 // An action's failure as a message box shows it: outside text escaped.
 std::string ShownFailure(const StepResult& result);
 

@@ -74,6 +74,15 @@ TEST(Launch, AnUnknownOptionPrintsTheUsageAndEndsWithCode2) {
   EXPECT_EQ(QCoreApplication::instance(), nullptr);  // no window system touched
 }
 
+TEST(Launch, ABenchWhoseReportCannotBeWrittenEndsWithCode2BeforeAnyWindow) {
+  testing::internal::CaptureStderr();
+  const int code = RunProgram({"quillon", "--bench", "--driver", "sim", "--report", "/no/such/folder/r.jsonl"});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(err, "quillon: --report: cannot write \"/no/such/folder/r.jsonl\": the folder \"/no/such/folder\" does not exist\n");
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
 TEST(Launch, HelpAndVersionPrintAndEnd) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunProgram({"quillon", "--help"}), 0);

@@ -223,6 +223,25 @@ TEST_F(BenchPanelTest, ATracedBenchWritesOneTracePerKit) {
   EXPECT_FALSE(fs::exists(dir_ / "bus.vcd"));  // the listing is not traced
 }
 
+TEST_F(BenchPanelTest, ASetupThatCannotWorkIsRefusedBeforeTheWindowOpens) {
+  const std::string none = (dir_ / "none" / "x").string();
+  struct Case {
+    BenchSetup setup;
+    std::string problem;  // its beginning
+  };
+  const Case cases[] = {
+      {BenchSetup{SimKits({"--sim-kits", "2"}), (dir_ / "r.jsonl").string()}, ""},
+      {BenchSetup{SimKits({"--sim-kits", "2"}), none}, "--report: "},
+      {BenchSetup{SimKits({"--trace", none + ".vcd"}), {}}, "--trace: "},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = BenchSetupProblem(c.setup);
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
+    EXPECT_EQ(problem.empty(), c.problem.empty()) << problem;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "r.jsonl"));  // checked, nothing made
+}
+
 TEST_F(BenchPanelTest, BackUpSavesEachKitsSettingsAndWritesNothing) {
   BenchPanel& bench = Open({"--sim-kits", "2", "--sim-config", "5"});
   const fs::path folder = dir_ / "backups";
