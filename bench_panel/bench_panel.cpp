@@ -121,7 +121,6 @@ class BenchPanel::KitRowView final : public SessionView {
     if (name == "backup") phase = KitPhase::BackingUp;
     if (phase_ == KitPhase::Programming) {
       percent = name == "open" ? 0 : name == "read" ? 10 : name == "backup" ? 30 : 40;
-      calls_ = 0;
     }
     Update([&](BenchRow& row) {
       row.phase = phase;
@@ -142,13 +141,11 @@ class BenchPanel::KitRowView final : public SessionView {
     });
   }
   bool WantsOperations() const override { return phase_ == KitPhase::Programming; }
-  void Operation(const OperationNote& note, long busCalls) override {
-    (void)note;
+  void Operation(const OperationNote&, long) override {
     // A program step's operations: the bar moves on with each, towards the
     // end it reaches when the kit is done.
-    calls_ += busCalls > 0 ? busCalls : 0;
     Update([&](BenchRow& row) {
-      if (row.phase == KitPhase::Programming) row.percent = std::min(95, std::max(row.percent, row.percent + 10));
+      if (row.phase == KitPhase::Programming) row.percent = std::min(95, row.percent + 10);
     });
   }
 
@@ -168,7 +165,6 @@ class BenchPanel::KitRowView final : public SessionView {
   std::shared_ptr<Shared> shared_;
   std::string key_;
   KitPhase phase_;
-  long calls_ = 0;
 };
 
 // What the bench engine tells of the kits: each row as its session goes,
@@ -187,12 +183,21 @@ class BenchPanel::ActionView final : public WatchView {
     const std::string key = KeyOf(target.usbPath, target.listedSerial, target.index);
     {
       const std::lock_guard<std::mutex> hold(shared_->lock);
-      if (BenchRow* row = shared_->Row(key)) {
-        row->phase = KitPhase::Waiting;
-        row->reason.clear();
-        row->percent = -1;
-        shared_->Changed(key);
+      BenchRow* row = shared_->Row(key);
+      if (row == nullptr) {
+        // Plugged in since the table's last listing: its row comes now.
+        row = &shared_->rows[key];
+        row->key = key;
+        row->index = target.index;
+        row->serial = target.listedSerial;
+        row->usbPath = target.usbPath;
+        shared_->order.push_back(key);
+        shared_->structure = true;
       }
+      row->phase = KitPhase::Waiting;
+      row->reason.clear();
+      row->percent = -1;
+      shared_->Changed(key);
       ++shared_->planned;
       shared_->summaryDue = true;
     }

@@ -352,6 +352,9 @@ TEST_F(BenchPanelTest, TheProductionLoopProgramsEachKitOnceAsItIsPluggedIn) {
     for (const std::string& line : lines) found += line.find(std::string("\"serial\":\"") + serial) != std::string::npos;
     EXPECT_EQ(found, 1) << serial;
   }
+  // Their rows came as they were plugged in, whether or not the table had
+  // listed them yet.
+  ASSERT_EQ(bench.Rows().size(), 3u);
   for (const BenchRow& row : bench.Rows()) {
     EXPECT_EQ(StateText(row), "verified");
     EXPECT_EQ(row.trim, 5);
