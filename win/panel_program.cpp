@@ -12,6 +12,7 @@
 #include "options/make_driver.h"
 #include "panel/command_line.h"
 #include "panel/panel_resources.h"
+#include "win/bench_program.h"
 #include "win/panel_window.h"
 #include "win/wide_text.h"
 
@@ -84,6 +85,7 @@ int RunPanel(const std::vector<std::string>& args) {
     case ParseResult::Action::Run:
       break;
   }
+  if (parsed.bench) return RunBench(parsed);
 
   SteadyClock clock;
   MadeDriver choice = MakeDriver(parsed.options, clock);

@@ -4,7 +4,7 @@
 // process ends when it has closed. Exit codes: 0 the window closed (or
 // --help, --version); 1 a failed write to the kit ended the panel, or no
 // window could be made; 2 a bad command line or a trace file that cannot
-// be written.
+// be written. With --bench the bench window runs instead (bench_program.h).
 
 #include <string>
 #include <vector>
