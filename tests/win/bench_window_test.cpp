@@ -148,6 +148,16 @@ TEST_F(WinBench, ProgramAllWritesTheChoicesClickedIntoEveryKit) {
   }
   EXPECT_EQ(Lines(report).size(), 4u);
   EXPECT_TRUE(messages.empty());
+
+  // What a screen reader says of a row: the tip the list view asks its window for.
+  wchar_t text[256] = {};
+  NMLVGETINFOTIPW tip{};
+  tip.hdr = {Control(IDC_BENCH_KITS), static_cast<UINT_PTR>(IDC_BENCH_KITS), LVN_GETINFOTIPW};
+  tip.pszText = text;
+  tip.cchTextMax = 256;
+  tip.iItem = 1;
+  ::SendMessageW(dialog, WM_NOTIFY, IDC_BENCH_KITS, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_EQ(Utf8(text), "QSIM0002, ZT7410C, verified");
 }
 
 TEST_F(WinBench, TheSelectedRowsAloneAreReadAndStaySelectedWhenAHeaderSorts) {
