@@ -2,7 +2,7 @@
 // version or a one-line usage error; a line that runs holds kit options
 // within their rules and says the same again when written out afresh; and
 // quillonctl, given the same kit options (after a step), answers alike:
-// the same options, or the same error.
+// the same options, or the same error (the bench window's own words aside).
 //
 // Input: the arguments, separated by zero bytes.
 
@@ -33,7 +33,18 @@ bool PanelOnlyError(const std::string& error) {
   return error.rfind("unknown option '", 0) == 0 || error.rfind("unexpected argument '", 0) == 0;
 }
 
+// The bench window's own words (--bench, --report, --sim-no-wait, with or
+// without '='): quillonctl reads them otherwise, or not at all.
+bool BenchWord(const std::string& arg) {
+  for (const char* word : {"--bench", "--report", "--sim-no-wait"}) {
+    const std::string name = word;
+    if (arg == name || arg.rfind(name + "=", 0) == 0) return true;
+  }
+  return false;
+}
+
 void CheckQuillonctlAgrees(const std::vector<std::string>& args, const ParseResult& panel) {
+  if (std::any_of(args.begin(), args.end(), BenchWord)) return;
   std::vector<std::string> line = {"read"};
   line.insert(line.end(), args.begin(), args.end());
   const Invocation call = quillon::cli::ParseInvocation(line);
