@@ -101,7 +101,7 @@ std::vector<BenchControl> BenchControls() {
   }
   // The production loop, under the settings file it programs.
   out.push_back({IDC_BENCH_LOOP, L"Button", "Program each kit as it is plugged &in",
-                 kChild | WS_TABSTOP | BS_PUSHBUTTON, {370, 193, 533, 208}, kBottom});
+                 kChild | WS_TABSTOP | BS_PUSHBUTTON, {370, 193, 533, 208}, kBottom | kGrowWidth});
   // What the logic writes there is shown as it is: an '&' is no mnemonic.
   out.push_back({IDC_BENCH_SUMMARY, L"Static", "", kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
                  {7, 236, 533, 246}, kBottom | kGrowWidth});

@@ -12,9 +12,9 @@ int RunBench(const ParseResult& parsed) {
   BenchWindow window(BenchSetup{parsed.options, parsed.reportPath, parsed.simNoWait});
   // A stop closes the window from its own thread; the kits stop with it.
   ConsoleStops stops([&window](int signal) { window.PostStop(signal); });
-  // A console that started the bench and waits for it (cmd /c, a batch
-  // file) sends it its Ctrl+C and its closing; a window program has no
-  // console of its own.
+  // The console the bench was started from (cmd /c, a batch file, a
+  // prompt) sends it its Ctrl+C and its closing, as a terminal does on
+  // Linux; a window program has no console of its own.
   const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != FALSE;
   const INT_PTR shown = window.DoModal();
   const ::DWORD error = ::GetLastError();

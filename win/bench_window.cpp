@@ -196,12 +196,17 @@ void BenchWindow::OnSize() {
   RECT client{};
   ::GetClientRect(hwnd_, &client);
   if (client.right == 0 || ::GetDlgItem(hwnd_, IDC_BENCH_KITS) == nullptr) return;  // minimised, or not made yet
+  // Every control moved first, then the whole window drawn once: moved one
+  // by one, a control drawn early is wiped by the background drawn later.
+  ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
   for (const BenchControl& control : controls_) {
     const RECT place = PlaceFor(control, hwnd_, SIZE{client.right, client.bottom});
     ::MoveWindow(::GetDlgItem(hwnd_, control.id), place.left, place.top, place.right - place.left,
-                 place.bottom - place.top, TRUE);
+                 place.bottom - place.top, FALSE);
   }
   table_.FitStateColumn();
+  ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void BenchWindow::OnMinMaxInfo(MINMAXINFO& info) const {
