@@ -642,7 +642,8 @@ BenchChanges BenchPanel::Refresh() {
     std::string summary;
     if (shared_->action.empty()) {
       if (!shared_->listError.empty()) {
-        summary = "The kits cannot be listed: " + ShownLine(shared_->listError);
+        summary = "The kits cannot be listed: " + ShownLine(shared_->listError) +
+                  "; check that the driver is installed, or start with another driver (--driver)";
       } else if (shared_->listed) {
         summary = rows_.empty() ? "No kit: plug one in, or start with another driver (--driver)"
                                 : std::to_string(rows_.size()) + (rows_.size() == 1 ? " kit" : " kits");

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "bench_panel/bench_panel.h"
 #include "link/printable_text.h"
 #include "options/make_driver.h"
 #include "panel/command_line.h"
@@ -85,7 +86,14 @@ int RunPanel(const std::vector<std::string>& args) {
     case ParseResult::Action::Run:
       break;
   }
-  if (parsed.bench) return RunBench(parsed);
+  if (parsed.bench) {
+    if (const std::string problem = BenchSetupProblem(BenchSetup{parsed.options, parsed.reportPath, parsed.simNoWait});
+        !problem.empty()) {
+      TellUser(std::string(kProgramName) + ": " + ShownText(problem) + "\n", true);
+      return kUsageExitCode;
+    }
+    return RunBench(parsed);
+  }
 
   SteadyClock clock;
   MadeDriver choice = MakeDriver(parsed.options, clock);
