@@ -31,6 +31,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the checkout by the import below
 from gui_smoke import TIMEOUT, check, click, failures, find, states, wait_for, walk, windows
@@ -88,7 +89,25 @@ class Bench:
         return self.cells(0)
 
     def summary(self):
-        labels = [o.name for o in walk(self.window) if o.getRoleName() == "label" and o.name != "Settings file:"]
+        # The labels outside the table: its cells come and go as its rows
+        # change, and one that went while it was asked raises.
+        labels = []
+
+        def visit(obj):
+            for i in range(obj.childCount):
+                child = obj.getChildAtIndex(i)
+                if child is None:
+                    continue
+                role = child.getRoleName()
+                if role == "label" and child.name != "Settings file:":
+                    labels.append(child.name)
+                if role != "table":
+                    visit(child)
+
+        try:
+            visit(self.window)
+        except GLib.GError:
+            return ""  # asked again by whoever waits for it
         return labels[-1] if labels else ""
 
     def wait_summary(self, what, test, timeout=TIMEOUT):
