@@ -3,9 +3,9 @@
 // for, as the panel loads them: quillon.exe starts without them.
 #include "win/bench_window.h"
 
-#include <commdlg.h>
 #include <shlobj.h>
 
+#include "win/file_dialog.h"
 #include "win/panel_window.h"
 #include "win/wide_text.h"
 
@@ -15,24 +15,9 @@ namespace {
 constexpr wchar_t kBenchTitle[] = L"Quillon Bench";
 
 std::string AskReportFile(HWND owner) {
-  using FileDialog = BOOL(WINAPI*)(LPOPENFILENAMEW);
-  static HMODULE dialogs = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto ask = dialogs == nullptr ? nullptr
-                                      : reinterpret_cast<FileDialog>(
-                                            reinterpret_cast<void*>(::GetProcAddress(dialogs, "GetSaveFileNameW")));
-  if (ask == nullptr) return {};
-  wchar_t path[MAX_PATH] = {};
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = owner;
   // The name's ending chooses the report's form: .csv CSV, else JSON Lines.
-  dialog.lpstrFilter = L"JSON Lines (*.jsonl)\0*.jsonl\0CSV (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrDefExt = L"jsonl";
-  dialog.lpstrTitle = L"Save Report";
-  dialog.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-  return ask(&dialog) ? Utf8(path) : std::string();
+  return AskFileName(owner, {true, L"JSON Lines (*.jsonl)\0*.jsonl\0CSV (*.csv)\0*.csv\0All files (*.*)\0*.*\0",
+                             L"jsonl", L"Save Report"});
 }
 
 // The shell's folder dialog wants COM on the thread that shows it.

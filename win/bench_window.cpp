@@ -48,7 +48,7 @@ BenchWindow::~BenchWindow() {
   bench_.reset();  // a window never made: the bench still ends before the host it wakes
 }
 
-LPCDLGTEMPLATEW BenchWindow::PrepareTemplate(bool modal) {
+std::vector<WORD> BenchWindow::MakeTemplate() {
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&classes);
   // An empty dialog of the panel's font; the controls are made in
@@ -56,38 +56,7 @@ LPCDLGTEMPLATEW BenchWindow::PrepareTemplate(bool modal) {
   const DialogTemplate dialog{0, kTitle, kBenchWidth, kBenchHeight, "MS Sans Serif", 8, true, {}};
   DialogFrame frame = MainDialogFrame();
   frame.style = (frame.style & ~static_cast<::DWORD>(DS_MODALFRAME)) | WS_THICKFRAME;
-  template_ = BuildDialogTemplate(dialog, frame);
-  modal_ = modal;
-  return reinterpret_cast<LPCDLGTEMPLATEW>(template_.data());
-}
-
-INT_PTR BenchWindow::DoModal() {
-  LPCDLGTEMPLATEW bytes = PrepareTemplate(true);
-  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), bytes, nullptr, &BenchWindow::DialogProc,
-                                   reinterpret_cast<LPARAM>(this));
-}
-
-HWND BenchWindow::Create() {
-  LPCDLGTEMPLATEW bytes = PrepareTemplate(false);
-  return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), bytes, nullptr, &BenchWindow::DialogProc,
-                                      reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK BenchWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<BenchWindow*>(lParam);
-    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-    self->hwnd_ = window;
-    return self->OnInitDialog();
-  }
-  auto* self = reinterpret_cast<BenchWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
-  if (self == nullptr) return FALSE;  // before WM_INITDIALOG
-  return self->OnMessage(message, wParam, lParam);
-}
-
-INT_PTR BenchWindow::Answer(LRESULT result) {
-  ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
-  return TRUE;
+  return BuildDialogTemplate(dialog, frame);
 }
 
 INT_PTR BenchWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

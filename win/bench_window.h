@@ -22,24 +22,19 @@
 #include "bench_panel/bench_panel.h"
 #include "win/bench_layout.h"
 #include "win/bench_table.h"
+#include "win/native_dialog.h"
 
 namespace quillon::win {
 
-class BenchWindow final : public BenchHost {
+class BenchWindow final : public NativeDialog, public BenchHost {
  public:
   explicit BenchWindow(BenchSetup setup);
   ~BenchWindow() override;
   BenchWindow(const BenchWindow&) = delete;
   BenchWindow& operator=(const BenchWindow&) = delete;
 
-  // Runs the window modally until it closes; the window and the bench are
-  // gone when this returns. -1: the window could not be made.
-  INT_PTR DoModal();
-  // Makes the window without a modal loop of its own: the caller's loop
-  // passes every message through IsDialogMessage (tests).
-  HWND Create();
-
-  HWND Window() const { return hwnd_; }
+  // DoModal() runs the window until it closes; the window and the bench
+  // are gone when it returns. Create() makes it for a test's own loop.
   // How the window ended: IDCANCEL; 0 while it is open.
   int Result() const { return result_; }
   // The bench while the window is open; null once it has closed.
@@ -63,16 +58,14 @@ class BenchWindow final : public BenchHost {
   void Wake() override;
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LPCDLGTEMPLATEW PrepareTemplate(bool modal);
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  INT_PTR OnInitDialog();
+  std::vector<WORD> MakeTemplate() override;
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  INT_PTR OnInitDialog() override;
   void OnCommand(int id, int code);
   INT_PTR OnNotify(const NMHDR& header);
   void OnSize();
   void OnMinMaxInfo(MINMAXINFO& info) const;
   void OnNcDestroy();
-  INT_PTR Answer(LRESULT result);
 
   void Act(int id);
   StepResult RunAction(int id, const std::vector<std::string>& keys);
@@ -89,13 +82,10 @@ class BenchWindow final : public BenchHost {
   std::unique_ptr<BenchPanel> bench_;
   BenchTable table_;
   std::vector<BenchControl> controls_;
-  std::vector<WORD> template_;
-  HWND hwnd_ = nullptr;
   std::atomic<HWND> wakeTarget_{nullptr};  // where the other threads post
   std::atomic<bool> wakePosted_{false};    // a wake message waits: no second one
   std::atomic<int> stopPending_{0};
   HICON icon_ = nullptr;
-  bool modal_ = false;
   bool gone_ = false;
   bool shownBusy_ = true;  // as the controls stand (all enabled until the first update)
   int result_ = 0;

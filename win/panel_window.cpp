@@ -1,7 +1,6 @@
 #include "win/panel_window.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "panel/panel_resources.h"
 #include "win/about_box.h"
 #include "win/dialog_builder.h"
+#include "win/file_dialog.h"
 #include "win/wide_text.h"
 
 namespace quillon::win {
@@ -38,42 +38,11 @@ PanelWindow::~PanelWindow() {
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
 }
 
-LPCDLGTEMPLATEW PanelWindow::PrepareTemplate(bool modal) {
+std::vector<WORD> PanelWindow::MakeTemplate() {
   // The up-down controls' window class is registered by comctl32.
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
   ::InitCommonControlsEx(&controls);
-  template_ = BuildDialogTemplate(MainDialogTemplate(), MainDialogFrame());
-  modal_ = modal;
-  return reinterpret_cast<LPCDLGTEMPLATEW>(template_.data());
-}
-
-INT_PTR PanelWindow::DoModal() {
-  LPCDLGTEMPLATEW bytes = PrepareTemplate(true);
-  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), bytes, nullptr, &PanelWindow::DialogProc,
-                                   reinterpret_cast<LPARAM>(this));
-}
-
-HWND PanelWindow::Create() {
-  LPCDLGTEMPLATEW bytes = PrepareTemplate(false);
-  return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), bytes, nullptr, &PanelWindow::DialogProc,
-                                      reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK PanelWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<PanelWindow*>(lParam);
-    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-    self->hwnd_ = window;
-    return self->OnInitDialog();
-  }
-  auto* self = reinterpret_cast<PanelWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
-  if (self == nullptr) return FALSE;  // before WM_INITDIALOG
-  return self->OnMessage(message, wParam, lParam);
-}
-
-INT_PTR PanelWindow::Answer(LRESULT result) {
-  ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
-  return TRUE;
+  return BuildDialogTemplate(MainDialogTemplate(), MainDialogFrame());
 }
 
 INT_PTR PanelWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -333,24 +302,7 @@ void StartBenchProgram(HWND owner) {
 }
 
 std::string AskForSettingsFile(HWND owner, bool save) {
-  // The common dialogs' library only when a file is asked for: loading it
-  // with the program would slow every start for a rarely used menu entry.
-  using FileDialog = BOOL(WINAPI*)(LPOPENFILENAMEW);
-  static HMODULE dialogs = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto ask = dialogs == nullptr ? nullptr
-                                      : reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
-                                            ::GetProcAddress(dialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW")));
-  if (ask == nullptr) return {};
-  wchar_t path[MAX_PATH] = {};
-  OPENFILENAMEW dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = L"Settings files (*.json)\0*.json\0All files (*.*)\0*.*\0";
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrDefExt = L"json";
-  dialog.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  return ask(&dialog) ? Utf8(path) : std::string();
+  return AskFileName(owner, {save, L"Settings files (*.json)\0*.json\0All files (*.*)\0*.*\0", L"json", nullptr});
 }
 
 void EndTheProcess(int exitCode) {

@@ -23,10 +23,11 @@
 #include "panel/panel_host.h"
 #include "panel/quillon_panel.h"
 #include "win/native_brushes.h"
+#include "win/native_dialog.h"
 
 namespace quillon::win {
 
-class PanelWindow final : public PanelHost {
+class PanelWindow final : public NativeDialog, public PanelHost {
  public:
   // The window owns the driver (and whatever it wraps).
   PanelWindow(std::unique_ptr<Driver> driver, Clock& clock, KitSelector kit = {});
@@ -36,15 +37,9 @@ class PanelWindow final : public PanelHost {
   PanelWindow(const PanelWindow&) = delete;
   PanelWindow& operator=(const PanelWindow&) = delete;
 
-  // Runs the window modally until Enter (IDOK), Escape or the close box
-  // (IDCANCEL) ends it; the window is gone when this returns.
-  INT_PTR DoModal();
-  // Makes the window without a modal loop of its own: the caller's loop
-  // passes every message through IsDialogMessage (tests). Enter, Escape
-  // and the close box then destroy it.
-  HWND Create();
-
-  HWND Window() const { return hwnd_; }
+  // DoModal() runs the window until Enter (IDOK), Escape or the close box
+  // (IDCANCEL) ends it; the window is gone when it returns. A window of
+  // Create() (a test's own loop) is destroyed by them.
   // How the window ended: IDOK or IDCANCEL; 0 while it is open.
   int Result() const { return result_; }
   QuillonPanel& Panel() { return *panel_; }
@@ -79,10 +74,9 @@ class PanelWindow final : public PanelHost {
  private:
   explicit PanelWindow(std::function<std::unique_ptr<QuillonPanel>(PanelHost&)> makePanel);
 
-  LPCDLGTEMPLATEW PrepareTemplate(bool modal);
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  INT_PTR OnInitDialog();
+  std::vector<WORD> MakeTemplate() override;
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  INT_PTR OnInitDialog() override;
   void OnCommand(int id, int code);
   INT_PTR OnNotify(const NMHDR& header);
   INT_PTR OnCtlColor(UINT message, HDC dc, HWND control);
@@ -90,14 +84,10 @@ class PanelWindow final : public PanelHost {
   void OnNcDestroy();
   void End(int result);
   void EndWithTheSession();
-  INT_PTR Answer(LRESULT result);  // a dialog procedure's result for a handled message
 
   std::unique_ptr<QuillonPanel> panel_;
-  std::vector<WORD> template_;
-  HWND hwnd_ = nullptr;
   HICON mainIcon_ = nullptr;
   NativeBrushes brushes_;
-  bool modal_ = false;
   int result_ = 0;
   bool gone_ = false;  // the window has been destroyed
   bool sessionEnded_ = false;  // Windows is ending the session: nothing more is shown

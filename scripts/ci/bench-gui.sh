@@ -24,35 +24,7 @@ if [ -n "${BENCH_GUI_SCREENSHOTS:-}" ]; then
   shots="$(realpath "$BENCH_GUI_SCREENSHOTS")"
 fi
 
-# What runs inside the D-Bus session: the X server, the accessibility bus,
-# then the script (Debian's python3, which has pyatspi).
-session() {
-  set -euo pipefail
-  local display
-  bench_log="$(mktemp -d)"
-  for display in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
-  done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$bench_log/xvfb.log" 2>&1 &
-  bench_xvfb=$!
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$bench_log/at-spi.log" 2>&1 &
-  bench_bus=$!
-  trap 'kill "$bench_bus" "$bench_xvfb" 2>/dev/null || true' EXIT
-  export DISPLAY=":$display"
-  local tries=0
-  until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$bench_xvfb" 2>/dev/null; then
-      echo "bench-gui: the X server did not start" >&2
-      cat "$bench_log/xvfb.log" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
-  export XDG_RUNTIME_DIR="$bench_log"
-  timeout 300 /usr/bin/python3 tests/smoke/bench_gui.py "$1" "$2"
-}
-export -f session
-dbus-run-session -- bash -c 'session "$0" "$1"' "$quillon" "$shots" 2> >(grep -v "Failed to set fd limit" >&2)
+source scripts/ci/desktop/session.sh
+run_desktop_session bench-gui 300 tests/smoke/bench_gui.py "$quillon" "$shots"
 
 echo "bench-gui: done in $((SECONDS - started)) s"
